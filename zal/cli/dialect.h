@@ -55,8 +55,8 @@ enum class StatementKind {
 
 struct Translation {
     std::string sql;     // the statement in the engine's SQL
-    // Where sql has SQL functions written out: the statement with them called, which runs when
-    // the written-out one does not prepare.
+    // Where sql has SQL functions written out: the statement with them called, which describes
+    // the result, gives the errors, and runs where the written-out one does not prepare.
     std::string called_sql;
     bool names_routine = false; // it calls a routine, whose definition it then depends on
     bool rollback = false;      // ROLLBACK, of the transaction or to a savepoint

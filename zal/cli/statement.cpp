@@ -40,6 +40,7 @@ bool Statement::prepare(std::string_view text, Diagnostic &error) {
 
 bool Statement::prepare_translation(std::string_view text, Diagnostic &error) {
     query_ = Query();
+    as_written_ = Query();
     prepared_ = executed_ = pending_row_ = done_ = described_ = false;
     row_count_ = -1;
     columns_.clear();
@@ -72,9 +73,19 @@ bool Statement::prepare_translation(std::string_view text, Diagnostic &error) {
     default:
         break;
     }
-    query_ = c_.prepare(t->sql, error);
-    if (!query_.prepared() && !t->called_sql.empty())
-        query_ = c_.prepare(t->called_sql, error);
+    if (t->called_sql.empty()) {
+        query_ = c_.prepare(t->sql, error);
+    } else {
+        // The statement as written is the reference: its errors are the statement's, and where
+        // the written-out one does not prepare (too deep or too long for the engine), it runs.
+        as_written_ = c_.prepare(t->called_sql, error);
+        if (as_written_.prepared()) {
+            Diagnostic ignored;
+            query_ = c_.prepare(t->sql, ignored);
+            if (!query_.prepared())
+                query_ = std::move(as_written_);
+        }
+    }
     prepared_ = query_.prepared();
     return prepared_;
 }
@@ -232,13 +243,14 @@ void Statement::describe_all() {
     get_offset_.assign(static_cast<size_t>(n) + 1, 0);
     got_data_ = false;
     sqlite3 *db = c_.db();
+    sqlite3_stmt *written = as_written_.prepared() ? as_written_.get() : query_.get();
     for (int i = 0; i < n; ++i) {
         Description &d = columns_[static_cast<size_t>(i)];
-        const char *name = sqlite3_column_name(query_.get(), i);
+        const char *name = sqlite3_column_name(written, i);
         d.name = name ? name : "";
         if (values_ && d.name == "column" + std::to_string(i + 1))
             d.name = std::to_string(i + 1);
-        const char *declared = sqlite3_column_decltype(query_.get(), i);
+        const char *declared = sqlite3_column_decltype(written, i);
         if (declared)
             d.type = parse_declared_type(declared);
         if (!d.type.known) {
@@ -253,9 +265,9 @@ void Statement::describe_all() {
                 integer = sqlite3_column_int64(query_.get(), i);
             d.type = type_of_value(storage, sample, integer);
         }
-        const char *table = sqlite3_column_table_name(query_.get(), i);
-        const char *origin = sqlite3_column_origin_name(query_.get(), i);
-        const char *database = sqlite3_column_database_name(query_.get(), i);
+        const char *table = sqlite3_column_table_name(written, i);
+        const char *origin = sqlite3_column_origin_name(written, i);
+        const char *database = sqlite3_column_database_name(written, i);
         int not_null = 0;
         if (table && origin &&
             sqlite3_table_column_metadata(db, database, table, origin, nullptr, nullptr, &not_null, nullptr,

@@ -82,6 +82,9 @@ private:
 
     Connection &c_;
     Query query_;
+    // A statement with SQL functions written out is described by the statement as written,
+    // with its calls: its columns have the names and types the calls give them.
+    Query as_written_;
     StatementKind kind_ = StatementKind::Other;
     bool values_ = false;
     std::shared_ptr<const Translation> translation_; // of a CREATE or DROP, whose execute needs it

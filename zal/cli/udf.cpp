@@ -195,16 +195,28 @@ SqlBody &Routines::sql_of(Routine &r) {
         return s;
     s.statements.clear();
     s.making = true;
-    s.written_out = false;
-    bool written_out_ok = false;
-    s.body = expand_body(expression_tokens(r.d.body, parameter_names(r.d)), r.d.params.size(), *this, written_out_ok);
-    s.text = "SELECT " + join(s.body.tokens);
-    // the statement of the first depth also shows that the body stands alone
-    s.statements.emplace_back(c_.db(), s.text);
-    s.written_out = written_out_ok && r.d.deterministic && s.statements[0].prepared() && !calls_itself(r);
+    const std::vector<Token> tokens = expression_tokens(r.d.body, parameter_names(r.d));
+    // the statement of the first depth also shows that the body stands alone; a body written out
+    // too deep or too large for the engine calls the functions it calls instead
+    for (bool write_out : {true, false}) {
+        s.body = expand_body(tokens, r.d.params.size(), *this, write_out);
+        s.text = "SELECT " + join(s.body.tokens);
+        s.statements.clear();
+        s.statements.emplace_back(c_.db(), s.text);
+        if (s.statements[0].prepared())
+            break;
+    }
+    s.written_out = r.d.deterministic && s.statements[0].prepared() && s.body.pure &&
+                    stands_alone(tokens, r.d.params.size()) && !calls_itself(r);
     s.making = false;
     s.generation = generation_;
     return s;
+}
+
+bool Routines::engine_deterministic(const udf::Definition &d) const {
+    // The engine runs a deterministic function with constant arguments once, ahead of the rows,
+    // even where a call would never run: only a body that cannot fail may be run so.
+    return d.deterministic && (!is_sql(d) || pure_expression(expression_tokens(d.body, parameter_names(d)), *this));
 }
 
 sqlite3_stmt *Routines::body_statement(Routine &r) {
@@ -227,7 +239,7 @@ bool Routines::install(std::unique_ptr<Routine> r, Routine *old, Diagnostic &err
         old = nullptr;
     }
     // table functions are external: the definition refuses one written in SQL
-    const int flags = SQLITE_UTF8 | (r->d.deterministic ? SQLITE_DETERMINISTIC : 0);
+    const int flags = SQLITE_UTF8 | (engine_deterministic(r->d) ? SQLITE_DETERMINISTIC : 0);
     const ScalarFunction call = is_sql(r->d) ? guarded_function<call_sql> : guarded_function<call_scalar>;
     const int rc = r->d.table ? sqlite3_create_module_v2(db, r->d.name.c_str(), &udf::table_function_module(),
                                                           r.get(), nullptr)
@@ -273,7 +285,7 @@ bool Routines::apply(const std::string &creator, const std::string &text, Diagno
     r->qualified_name = creator + "." + r->d.name;
     Routine *old = find(r->key);
     if (old && is_sql(old->d) && is_sql(r->d) && old->d.params.size() == r->d.params.size() &&
-        old->d.deterministic == r->d.deterministic) {
+        engine_deterministic(old->d) == engine_deterministic(r->d)) {
         // the engine's registration stands; what a call runs is made anew
         old->d = std::move(r->d);
         old->creator = creator;
