@@ -14,12 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -99,33 +95,6 @@ int raw_export(const char *database, const char *output) {
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
-// Runs a program to its end; false when it fails. Adds the processor time it took (user and
-// system), which a loaded machine disturbs less than the time on the clock.
-bool run_process(const std::vector<std::string> &args, double &seconds) {
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string read_file(const fs::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -142,14 +111,6 @@ int main(int argc, char **argv) {
     const std::string zal = (fs::path(KESTLE_BIN_DIR) / "zal").string();
     setenv("ZAL_DATABASE", "SAMPLE", 1);
 
-    auto timed = [](const std::vector<std::string> &args, const char *what) {
-        double seconds = 0;
-        if (!run_process(args, seconds)) {
-            std::fprintf(stderr, "zal_export_bench: %s failed\n", what);
-            std::exit(1);
-        }
-        return seconds;
-    };
     const std::vector<std::string> by_zal = {zal, "-o-", "-z", report, query};
     const std::vector<std::string> by_raw = {self, "raw", database, plain};
     bench::Pairs pairs;
@@ -158,10 +119,11 @@ int main(int argc, char **argv) {
         const bench::Spinners busy(bench::busy_spinners);
         spinning = busy.count();
         pairs = bench::measure_pairs(
-            runs, [&] { return timed(by_zal, "zal"); }, [&] { return timed(by_raw, "the plain program"); });
+            runs, [&] { return bench::process_seconds(by_zal, "zal"); },
+            [&] { return bench::process_seconds(by_raw, "the plain program"); });
     }
     // the files that the last runs of each side wrote
-    const std::string zal_text = read_file(report), raw_text = read_file(plain);
+    const std::string zal_text = bench::read_file(report), raw_text = bench::read_file(plain);
     fs::remove(report);
     fs::remove(plain);
     if (zal_text.find("  " + std::to_string(table_rows) + " record(s) selected.") == std::string::npos ||

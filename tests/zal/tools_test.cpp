@@ -130,6 +130,85 @@ TEST_F(Tools, ZalExitStatusAndConnection) {
     }
 }
 
+// What stands in comments and strings never runs, whatever lines they span, and an input that
+// cannot be read whole, or ends inside a comment or a string, says so in its exit status.
+TEST_F(Tools, ZalRunsExactlyWhatTheScriptHolds) {
+    Client db("SAMPLE");
+    ASSERT_TRUE(db.run("CREATE TABLE KEEP (A INTEGER)").ok()) << db.last.message;
+    fs::create_directory(work / "folder");
+    const struct {
+        const char *options; // the script s.zal follows them unless they name another
+        const char *script;
+        int status;
+        const char *shows;
+    } cases[] = {
+        // the demonstration's ZAL command reads its script as -tvf does
+        {"-tvf", "/*\nDROP TABLE KEEP;\n*/\nVALUES 'after';\n", 0, "\nafter\n"},
+        {"-vf", "/*\nDROP TABLE KEEP\n*/ VALUES 'after'\n", 0, "\nafter\n"},
+        {"-tf", "VALUES 'one;\n-- two /*' /* 'three;\n*/ || '!';\n", 0, "\none; -- two /*!\n"},
+        {"-tvf", "VALUES 1;\n/* never closed\nDROP TABLE KEEP;\n", 4,
+         "\nZAL0003N  The input ends inside the comment that begins on line 2.\n"},
+        {"-tf", "VALUES 1;\nVALUES 'never closed;\nDROP TABLE KEEP;\n", 4,
+         "\nSQL0010N  The string constant beginning with \"'never closed;\" does not have an ending string "
+         "delimiter.  SQLSTATE=42603\n"},
+        {"-tf", "\xEF\xBB\xBFVALUES 'marked';\r\nVALUES 'crlf'\r\n;\r\n", 0, "\nmarked\n"},
+        {"-tf folder", nullptr, 8, "zal: the script file \"folder\" cannot be read: Is a directory\n"},
+        {"-tf /proc/self/mem", nullptr, 8, "cannot be read: Input/output error\n"},
+        {"-tf /dev/zero", nullptr, 4, "SQL0101N  The statement is too long or too complex.  SQLSTATE=54001\n"},
+    };
+    for (const auto &k : cases) {
+        std::string command = "ZAL_DATABASE=SAMPLE " + tool("zal") + " " + k.options;
+        if (k.script) {
+            write_text(work / "s.zal", k.script);
+            command += " s.zal";
+        }
+        const Command c = run(command + " 2>&1");
+        EXPECT_EQ(c.status, k.status) << k.options << " " << (k.script ? k.script : "") << "\n" << c.output;
+        EXPECT_NE(c.output.find(k.shows), std::string::npos) << k.options << " " << (k.script ? k.script : "")
+                                                             << "\n" << c.output;
+        EXPECT_EQ(c.output.find("DROP"), std::string::npos) << c.output;
+        EXPECT_EQ(c.output.find("SQL0104N"), std::string::npos) << c.output;
+    }
+    EXPECT_TRUE(db.run("SELECT COUNT(*) FROM KEEP").ok()) << db.last.message;
+}
+
+// Statements commit as they end, but BEGIN holds them until COMMIT or ROLLBACK; a transaction
+// still open when the connection ends is committed, and a commit that fails is reported.
+TEST_F(Tools, ZalKeepsTheStatementsAfterBeginUntilTheyAreCommitted) {
+    Client db("SAMPLE");
+    ASSERT_TRUE(db.run("CREATE TABLE TX (A INTEGER)").ok()) << db.last.message;
+    ASSERT_TRUE(db.run("CREATE TABLE PARENT (ID INTEGER PRIMARY KEY)").ok()) << db.last.message;
+    ASSERT_TRUE(db.run("CREATE TABLE CHILD (ID INTEGER REFERENCES PARENT (ID) DEFERRABLE INITIALLY DEFERRED)").ok())
+        << db.last.message;
+    const std::string two = "INSERT INTO TX VALUES (1);\nINSERT INTO TX VALUES (2);\n";
+    const struct {
+        std::string script;
+        const char *rows; // in TX afterwards
+        int status;
+        const char *shows;
+    } cases[] = {
+        {"BEGIN;\n" + two + "SELECT COUNT(*) FROM TX;\nROLLBACK;\n", "0", 0, "\n          2\n"},
+        {"BEGIN;\n" + two + "COMMIT;\nROLLBACK;\n", "2", 0, ""},
+        {two + "ROLLBACK;\n", "2", 0, ""},
+        {"BEGIN;\n" + two, "2", 0, ""},
+        {"BEGIN;\n" + two + "TERMINATE;\n", "2", 0, "The TERMINATE command completed successfully."},
+        {"BEGIN;\n" + two + "CONNECT RESET;\nROLLBACK;\n", "2", 0, ""},
+        {"BEGIN;\n" + two + "CONNECT TO SAMPLE;\nROLLBACK;\n", "2", 0, ""},
+        {"BEGIN;\n" + two + "INSERT INTO CHILD VALUES (9);\n", "0", 4,
+         "\nSQL0530N  The insert, update or delete is not valid because a FOREIGN KEY value does not match its "
+         "parent key.  SQLSTATE=23503\n"},
+    };
+    for (const auto &k : cases) {
+        ASSERT_TRUE(db.run("DELETE FROM TX").ok()) << db.last.message;
+        write_text(work / "s.zal", k.script);
+        const Command c = run("ZAL_DATABASE=SAMPLE " + tool("zal") + " -tf s.zal");
+        EXPECT_EQ(c.status, k.status) << k.script << c.output;
+        EXPECT_NE(c.output.find(k.shows), std::string::npos) << k.script << c.output;
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM TX"), k.rows) << k.script << c.output;
+    }
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM CHILD"), "0");
+}
+
 TEST_F(Tools, ZalSizesColumnsFromTheirDeclaredLengths) {
     const struct {
         const char *column; // name and declared type

@@ -21,8 +21,6 @@ namespace zal {
 
 namespace {
 
-constexpr int32_t max_statement_length = 2 * 1024 * 1024;
-
 struct Object {
     enum class Kind { Env, Dbc, Stmt };
     // A statement is held through its connection, which stays in the table while it is there.
@@ -422,7 +420,7 @@ SQLRETURN SQLPrepare(SQLHSTMT hstmt, SQLCHAR *text, SQLINTEGER text_len) {
         Diagnostic error;
         if (!text_argument(text, text_len, sql, error))
             return fail(o, error);
-        if (sql.size() > static_cast<size_t>(max_statement_length))
+        if (sql.size() > static_cast<size_t>(SQL_MAX_STATEMENT_LENGTH))
             return fail(o, diagnose(Condition::StatementTooLong));
         // a text that ends at its NUL holds none
         if (auto nul = text_len == SQL_NTS ? sql.npos : sql.find('\0'); nul != std::string_view::npos)

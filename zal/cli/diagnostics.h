@@ -119,6 +119,7 @@ enum class Condition {
     OptionNeedsValue,
     ReportNotWritten,
     ScriptNotRead,
+    UnterminatedComment,
     NoDatabaseGiven,
     NoInputGiven,
     NoOutputGiven,

@@ -87,6 +87,9 @@ typedef SQLHANDLE SQLHSTMT;
 #define SQL_SQLSTATE_SIZE 5
 #define SQL_MAX_MESSAGE_LENGTH 1024
 
+/* the longest statement text SQLPrepare takes, in bytes */
+#define SQL_MAX_STATEMENT_LENGTH (2 * 1024 * 1024)
+
 SQLRETURN SQLAllocEnv(SQLHENV *phenv);
 SQLRETURN SQLAllocConnect(SQLHENV henv, SQLHDBC *phdbc);
 SQLRETURN SQLConnect(SQLHDBC hdbc, SQLCHAR *server, SQLSMALLINT server_len, SQLCHAR *user,
