@@ -625,8 +625,8 @@ Translation translate(std::string_view zal_sql) {
     std::vector<Token> tokens = lex(zal_sql);
     classify(significant(tokens), out);
     const bool function = out.kind == StatementKind::CreateFunction || out.kind == StatementKind::DropFunction;
-    const bool creates = function ? out.kind == StatementKind::CreateFunction
-                                  : out.kind == StatementKind::CreateTable || out.kind == StatementKind::CreateView;
+    const bool creates = out.kind == StatementKind::CreateTable || out.kind == StatementKind::CreateView ||
+                         out.kind == StatementKind::CreateFunction;
     // The routine catalog parses these itself (what they name with a schema is still noted); an
     // unterminated string swallows all that a rewrite would add after it, so the engine reports
     // it on the text as written.

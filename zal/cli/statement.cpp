@@ -149,9 +149,9 @@ int Statement::execute_ddl(Diagnostic &error) {
     const bool existed = create && table_exists(db, object);
     done_ = true;
     // one name, one object: another schema's object of the name is in the way
-    Diagnostic unread;
-    if (existed && !schema.empty() && !schema_reaches(db, {schema, object}, c_.user(), unread)) {
-        error = unread.sqlcode != 0 ? unread : diagnose(Condition::ObjectExists, {object});
+    Diagnostic failed;
+    if (existed && !schema.empty() && !schema_reaches(db, {schema, object}, c_.user(), failed)) {
+        error = failed.sqlcode != 0 ? failed : diagnose(Condition::ObjectExists, {object});
         return SQL_ERROR;
     }
     // The object and its bookkeeping change together or not at all.

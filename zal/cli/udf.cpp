@@ -350,11 +350,10 @@ bool Routines::create(std::string_view statement, Diagnostic &error) {
     sqlite3 *db = c_.db();
     const std::string creator = d.schema.empty() ? c_.user() : d.schema;
     // OR REPLACE replaces the function of the name that the schema reaches, never another's
-    Diagnostic unread;
+    Diagnostic failed;
     if (exists_in_catalog(db, d.name) &&
-        (!d.replace || (!d.schema.empty() && !schema_reaches(db, {d.schema, d.name, true}, c_.user(), unread)))) {
-        error = unread.sqlcode != 0 ? unread
-                                    : diagnose(Condition::FunctionExists, {d.schema.empty() ? d.name : d.schema + "." + d.name});
+        (!d.replace || (!d.schema.empty() && !schema_reaches(db, {d.schema, d.name, true}, c_.user(), failed)))) {
+        error = failed.sqlcode != 0 ? failed : diagnose(Condition::FunctionExists, {d.name});
         return false;
     }
     // The catalog and the registration change together or not at all.
