@@ -108,3 +108,97 @@ TEST(Catalog, RunstatsFillsCardOnTheCurrentConnection) {
     request.table = "ME.STAFF";
     EXPECT_EQ(zalRunstats(1, &request, &ca), ZAL_SQLCODE_BAD_REQUEST);
 }
+
+// One database, one namespace: a name qualified by a schema reaches its object where the schema
+// is the object's creator's or the current one, in every kind of statement.
+TEST(Catalog, NamesQualifiedByTheirSchemaReachTheirCreatorsObjects) {
+    TempHome home;
+    Client owner("SAMPLE");
+    Client alice("SAMPLE", "alice");
+    Client bob("SAMPLE", "bob");
+    const std::string me = owner.value("VALUES CURRENT SCHEMA");
+    ASSERT_EQ(owner.value("SELECT CREATOR FROM SYSORL.SYSTABLES WHERE NAME = 'EMPLOYEE'"), me);
+    struct Step {
+        Client &by;
+        std::string sql;
+        SQLINTEGER sqlcode;
+        std::vector<std::vector<std::string>> rows; // when the statement gives rows
+    };
+    using Rows = std::vector<std::vector<std::string>>;
+    const std::string count = owner.value("SELECT COUNT(*) FROM EMPLOYEE");
+    const Step steps[] = {
+        {owner, "VALUES CURRENT SCHEMA", 0, {{me}}},
+        {owner, "SELECT COUNT(*) FROM " + me + ".EMPLOYEE", 0, {{count}}},
+        {owner, "INSERT INTO " + me + ".DEPARTMENT (DEPT_NO, DEPT_NAME, ADMIN_DEPT) VALUES ('Z01', 'Z', 'A00')", 0, {}},
+        {owner, "CREATE TABLE " + me + ".T2 (A INT)", 0, {}},
+        {owner, "SELECT CREATOR FROM SYSORL.SYSTABLES WHERE NAME = 'T2'", 0, {{me}}},
+        // the creator's schema and the current one reach an object; another does not
+        {alice, "SELECT COUNT(*) FROM " + me + ".EMPLOYEE", 0, {{count}}},
+        {alice, "SELECT COUNT(*) FROM alice.employee", 0, {{count}}},
+        {alice, "SELECT COUNT(*) FROM BOB.EMPLOYEE", -204, {}},
+        {alice, "SELECT COUNT(*) FROM NOBODY.NO_TABLE", -204, {}},
+        // a new object named with a schema is that schema's
+        {alice, "CREATE TABLE BOB.B1 (ID INT NOT NULL PRIMARY KEY, V VARCHAR(8))", 0, {}},
+        {alice, "SELECT CREATOR FROM SYSORL.SYSTABLES WHERE NAME = 'B1'", 0, {{"BOB"}}},
+        {bob, "INSERT INTO BOB.B1 VALUES (1, 'one')", 0, {}},
+        {alice, "INSERT INTO ALICE.B1 (ID, V) VALUES (2, 'two')", 0, {}},
+        {owner, "INSERT INTO ALICE.B1 VALUES (3, 'three')", -204, {}},
+        {bob, "UPDATE BOB.B1 SET V = 'uno' WHERE BOB.B1.ID = 1", 0, {}},
+        {owner, "UPDATE ALICE.B1 SET V = NULL", -204, {}},
+        {owner, "SELECT B1.V FROM B1 WHERE ALICE.B1.ID = 1", -204, {}},
+        {owner, "SELECT BOB.B1.V, D.DEPT_NAME FROM BOB.B1, " + me + ".DEPARTMENT D WHERE D.DEPT_NO = 'Z01' ORDER BY 1",
+         0, {{"two", "Z"}, {"uno", "Z"}}},
+        {bob, "CREATE VIEW BOB.BV AS SELECT V FROM BOB.B1 WHERE ID = 1", 0, {}},
+        {alice, "SELECT V FROM BOB.BV", 0, {{"uno"}}},
+        {owner, "SELECT V FROM ALICE.BV", -204, {}},
+        {alice, "CREATE FUNCTION BOB.TWICE (X INT) RETURNS INT LANGUAGE SQL DETERMINISTIC RETURN X * 2", 0, {}},
+        {owner, "VALUES BOB.TWICE(21)", 0, {{"42"}}},
+        {owner, "SELECT ID FROM BOB.B1 WHERE BOB.TWICE(ID) = 4", 0, {{"2"}}},
+        {owner, "VALUES ALICE.TWICE(1)", -204, {}},
+        {owner, "CREATE FUNCTION ALICE.THRICE (X INT) RETURNS INT LANGUAGE SQL RETURN ALICE.TWICE(X) + X", -204, {}},
+        {alice, "CREATE OR REPLACE FUNCTION CAROL.TWICE (X INT) RETURNS INT LANGUAGE SQL RETURN X", -454, {}},
+        {owner, "DELETE FROM ALICE.B1", -204, {}},
+        {bob, "DELETE FROM BOB.B1 WHERE ID = 2", 0, {}},
+        {owner, "DROP VIEW ALICE.BV", -204, {}},
+        {owner, "DROP TABLE ALICE.B1", -204, {}},
+        {owner, "DROP FUNCTION ALICE.TWICE", -204, {}},
+        {alice, "CREATE TABLE IF NOT EXISTS BOB.T2 (A INT)", -601, {}},
+        {alice, "CREATE TABLE IF NOT EXISTS ALICE.T2 (A INT)", 0, {}},
+        {owner, "CREATE TABLE IF NOT EXISTS " + me + ".T2 (A INT)", 0, {}},
+        {bob, "SELECT COUNT(*) FROM BOB.B1", 0, {{"1"}}},
+        {bob, "DROP VIEW BOB.BV", 0, {}},
+        {alice, "DROP FUNCTION BOB.TWICE", 0, {}},
+        {bob, "DROP TABLE BOB.B1", 0, {}},
+        {owner, "SELECT COUNT(*) FROM SYSORL.SYSTABLES WHERE NAME IN ('B1', 'BV')", 0, {{"0"}}},
+    };
+    for (const Step &s : steps) {
+        Result r = s.by.run(s.sql);
+        EXPECT_EQ(r.sqlcode, s.sqlcode) << s.sql << ": " << r.message;
+        if (s.sqlcode == -204)
+            EXPECT_NE(r.message.find("."), std::string::npos) << s.sql << ": names the schema: " << r.message;
+        if (!s.rows.empty())
+            EXPECT_EQ(r.rows, s.rows) << s.sql;
+    }
+}
+
+// A statement looks its names up as it is prepared and again at each later execute, whatever
+// its text's translation was before: one prepared before the object changed hands finds it gone.
+TEST(Catalog, StatementsLookTheirSchemasUpAtEachPrepareAndExecute) {
+    TempHome home;
+    Client alice("SAMPLE", "alice");
+    Client bob("SAMPLE", "bob");
+    const std::string insert = "INSERT INTO BOB.B2 VALUES (1)";
+    EXPECT_EQ(alice.run(insert).sqlcode, -204);
+    ASSERT_TRUE(bob.run("CREATE TABLE B2 (A INT)").ok());
+    EXPECT_TRUE(alice.run(insert).ok()) << alice.last.message;
+    SQLHSTMT h = 0;
+    ASSERT_EQ(SQLAllocStmt(alice.hdbc, &h), SQL_SUCCESS);
+    ASSERT_EQ(SQLPrepare(h, (SQLCHAR *)insert.c_str(), SQL_NTS), SQL_SUCCESS);
+    EXPECT_EQ(SQLExecute(h), SQL_SUCCESS);
+    ASSERT_TRUE(bob.run("DROP TABLE B2").ok());
+    ASSERT_TRUE(alice.run("CREATE TABLE B2 (A INT)").ok());
+    EXPECT_EQ(SQLExecute(h), SQL_ERROR);
+    EXPECT_EQ(diagnostic(SQL_ERROR, alice.henv, alice.hdbc, h).sqlcode, -204);
+    SQLFreeStmt(h, SQL_DROP);
+    EXPECT_EQ(alice.value("SELECT COUNT(*) FROM B2"), "0");
+}

@@ -562,3 +562,21 @@ TEST_F(Tools, ProgramAndZalWriteToOneDatabaseAtOnce) {
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM BOTH WHERE WHO = 'zal'"), "100");
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM BOTH WHERE WHO = 'program'"), "100");
 }
+
+TEST_F(Tools, ZalFindsNamesQualifiedByTheirSchema) {
+    write_text(work / "s.zal", "CONNECT TO SAMPLE USER root USING x;\n"
+                               "SELECT COUNT(*) FROM ROOT.EMPLOYEE WHERE ROOT.EMPLOYEE.EMP_NO = (SELECT MIN(EMP_NO) FROM EMPLOYEE);\n"
+                               "CREATE TABLE ROOT.T2 (A INT);\n"
+                               "INSERT INTO ROOT.T2 VALUES (7);\n"
+                               "SELECT CREATOR FROM SYSORL.SYSTABLES WHERE NAME = 'T2';\n"
+                               "SELECT COUNT(*) FROM BOB.T2;\n");
+    const Command c = run(tool("zal") + " -tf s.zal");
+    EXPECT_EQ(c.status, 4) << c.output;
+    EXPECT_NE(c.output.find("          1\n\n  1 record(s) selected."), std::string::npos) << c.output;
+    EXPECT_NE(c.output.find("\nROOT\n"), std::string::npos) << c.output;
+    EXPECT_NE(c.output.find("ZAL0000I  The SQL command completed successfully.\n\n"
+                            "ZAL0000I  The SQL command completed successfully."),
+              std::string::npos)
+        << c.output;
+    EXPECT_NE(c.output.find("SQL0204N  \"BOB.T2\" is an undefined name."), std::string::npos) << c.output;
+}

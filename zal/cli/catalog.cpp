@@ -48,6 +48,31 @@ bool table_exists(sqlite3 *db, const std::string &object) {
         .next();
 }
 
+bool schema_reaches(sqlite3 *db, const QualifiedName &name, const std::string &user, Diagnostic &error) {
+    if (name.schema == user)
+        return true;
+    Query creator(db,
+                  name.routine ? "SELECT 1 FROM SYSZAL_FUNCTIONS WHERE NAME = ?1 AND CREATOR = ?2"
+                               : "SELECT 1 FROM SYSZAL_TABLES WHERE NAME = upper(?1) AND CREATOR = ?2",
+                  {name.name, name.schema});
+    if (creator.next())
+        return true;
+    if (!creator.done())
+        error = from_engine(db, creator.rc());
+    return false;
+}
+
+bool schemas_reach(sqlite3 *db, const std::vector<QualifiedName> &names, const std::string &user, Diagnostic &error) {
+    for (const QualifiedName &n : names) {
+        Diagnostic failed;
+        if (!schema_reaches(db, n, user, failed)) {
+            error = failed.sqlcode != 0 ? failed : diagnose(Condition::UndefinedName, {n.schema + "." + n.name});
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace {
 
 // A value of a catalog row: the catalog has no nulls.

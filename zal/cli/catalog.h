@@ -3,6 +3,7 @@
 #pragma once
 
 #include "diagnostics.h"
+#include "dialect.h"
 
 #include <string>
 
@@ -19,5 +20,13 @@ bool install_catalog(sqlite3 *db, Diagnostic &error);
 bool record_creator(sqlite3 *db, const std::string &object, const std::string &creator, bool replace);
 bool forget_object(sqlite3 *db, const std::string &object);
 bool table_exists(sqlite3 *db, const std::string &object);
+
+// Whether a name qualified by its schema reaches its object: the schema is the current one
+// (user's) or the object's creator's. Indexes, triggers and the product's own tables have no
+// creator: only the current schema reaches them. False with error set when the catalog cannot
+// be read.
+bool schema_reaches(sqlite3 *db, const QualifiedName &name, const std::string &user, Diagnostic &error);
+// Every name reaches its object; else SQL0204N for the first that does not.
+bool schemas_reach(sqlite3 *db, const std::vector<QualifiedName> &names, const std::string &user, Diagnostic &error);
 
 } // namespace zal

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <sqlite3.h>
+#include <utility>
 
 namespace zal {
 
@@ -52,14 +53,18 @@ bool Statement::prepare_translation(std::string_view text, Diagnostic &error) {
     routines_generation_ = c_.routines().generation();
     if (names_routine_)
         text_ = text;
-    // only a CREATE or DROP goes back to its text or its object as it runs
+    // only a CREATE or DROP goes back to its text or its object as it runs, and a statement
+    // that names a schema to its names
     translation_.reset();
-    if (kind_ != StatementKind::Other)
+    if (kind_ != StatementKind::Other || !t->qualified.empty())
         translation_ = t;
     if (!t->invalid_length.empty()) {
         error = diagnose(Condition::InvalidTypeLength, {t->invalid_length});
         return false;
     }
+    if (!t->qualified.empty() && !schemas_reach(c_.db(), t->qualified, c_.user(), error))
+        return false;
+    schemas_checked_ = true;
     switch (kind_) {
     case StatementKind::Empty:
         error = diagnose(Condition::BlankStatement);
@@ -151,8 +156,15 @@ bool Statement::may_write() const {
 int Statement::execute_ddl(Diagnostic &error) {
     sqlite3 *db = c_.db();
     const bool create = kind_ == StatementKind::CreateTable || kind_ == StatementKind::CreateView;
-    const bool existed = create && table_exists(db, translation_->object);
+    const std::string &object = translation_->object, &schema = translation_->schema;
+    const bool existed = create && table_exists(db, object);
     done_ = true;
+    // one name, one object: another schema's object of the name is in the way
+    Diagnostic failed;
+    if (existed && !schema.empty() && !schema_reaches(db, {schema, object}, c_.user(), failed)) {
+        error = failed.sqlcode != 0 ? failed : diagnose(Condition::ObjectExists, {object});
+        return SQL_ERROR;
+    }
     // The object and its bookkeeping change together or not at all.
     if (!engine_ok(db, sqlite3_exec(db, "SAVEPOINT ZAL_DDL", nullptr, nullptr, nullptr), error)) {
         sqlite3_reset(query_.get());
@@ -160,8 +172,8 @@ int Statement::execute_ddl(Diagnostic &error) {
     }
     bool ok = step(error) != SQL_ERROR;
     sqlite3_reset(query_.get());
-    if (ok && !(create ? record_creator(db, translation_->object, c_.user(), !existed)
-                       : forget_object(db, translation_->object))) {
+    if (ok && !(create ? record_creator(db, object, schema.empty() ? c_.user() : schema, !existed)
+                       : forget_object(db, object))) {
         error = from_engine(db, sqlite3_errcode(db));
         ok = false;
     }
@@ -183,6 +195,10 @@ int Statement::execute(Diagnostic &error) {
     }
     if (names_routine_ && (c_.routines().refresh_if_changed() || routines_generation_ != c_.routines().generation()) &&
         !prepare(std::string(text_), error))
+        return SQL_ERROR;
+    // the catalog may have changed since the names were looked up for an earlier execute
+    if (translation_ && !translation_->qualified.empty() && !std::exchange(schemas_checked_, false) &&
+        !schemas_reach(c_.db(), translation_->qualified, c_.user(), error))
         return SQL_ERROR;
     c_.routines().statement_starts(names_routine_);
     if (rollback_)

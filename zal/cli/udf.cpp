@@ -2,6 +2,7 @@
 #include "udf.h"
 
 #include "ascii.h"
+#include "catalog.h"
 #include "connection.h"
 #include "dialect.h"
 #include "guard.h"
@@ -359,8 +360,12 @@ bool Routines::create(std::string_view statement, Diagnostic &error) {
         }
     }
     sqlite3 *db = c_.db();
-    if (exists_in_catalog(db, d.name) && !d.replace) {
-        error = diagnose(Condition::FunctionExists, {d.name});
+    const std::string creator = d.schema.empty() ? c_.user() : d.schema;
+    // OR REPLACE replaces the function of the name that the schema reaches, never another's
+    Diagnostic failed;
+    if (exists_in_catalog(db, d.name) &&
+        (!d.replace || (!d.schema.empty() && !schema_reaches(db, {d.schema, d.name, true}, c_.user(), failed)))) {
+        error = failed.sqlcode != 0 ? failed : diagnose(Condition::FunctionExists, {d.name});
         return false;
     }
     // The catalog and the registration change together or not at all.
@@ -368,8 +373,8 @@ bool Routines::create(std::string_view statement, Diagnostic &error) {
         return false;
     const std::string text(statement);
     bool ok = change(db, "INSERT OR REPLACE INTO SYSZAL_FUNCTIONS (NAME, CREATOR, DEFINITION) VALUES (?1, ?2, ?3)",
-                     {d.name, c_.user(), text}, error) &&
-              apply(c_.user(), text, error);
+                     {d.name, creator, text}, error) &&
+              apply(creator, text, error);
     Diagnostic ignored;
     if (!ok)
         exec(db, "ROLLBACK TO ZAL_ROUTINE", ignored);
