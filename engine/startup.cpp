@@ -58,7 +58,7 @@ void Main(Program &p, const std::string &command_line) {
     intro->close();
 
     ZALMaster &master = p.master();
-    master.show();
+    show_on_screen(master);
     master.fit_notes_pane();
 
     ZALSQL *sql = master.open_sql_window(true, false);
@@ -81,8 +81,6 @@ void Main(Program &p, const std::string &command_line) {
             master.mdi->setActiveSubWindow(sub);
         sql->SQLCommand->setFocus();
     }
-    // The SQL window, active now, may reach under the tools window: the tools stay in front.
-    tools.frame()->raise();
 }
 
 } // namespace kestle

@@ -185,6 +185,8 @@ bool runpair(Program &p, const std::string &title, const std::string &sql1, cons
     ZALPerfPlot &window = p.perf_plot();
     DataChart &chart = *window.Chart;
     chart.set_title(title);
+    // The average of an earlier GRAPH is no figure of this comparison.
+    chart.set_footnote("");
     chart.set_column_count(1);
     chart.set_row_count(2);
     chart.set_chart_type(DataChart::bar_3d);

@@ -5,6 +5,7 @@
 #include "keyed_toolbar.h"
 #include "presentation.h"
 #include "timing_runs.h"
+#include "zal_graph.h"
 #include "zal_perf_plot.h"
 
 #include <QTimer>
@@ -203,6 +204,23 @@ TEST_F(TimingRunsTest, CompareDrawsTheAverageOfEachStatement) {
     command(std::string("%COMPARE SQL1=\"") + counted + "\" REPEAT=-2.5");
     EXPECT_EQ(runs(), 0);
     EXPECT_EQ(values(drawing().series.at(0)), (std::vector<double>{0}));
+}
+
+// The footnote of GRAPH is its own average: a comparison drawn after it carries none, and the
+// values of both read in milliseconds.
+TEST_F(TimingRunsTest, CompareAfterGraphShowsNoAverageAndBothSayMs) {
+    open_sql();
+    command("%GRAPH SQL='VALUES 1' REPEAT=2");
+    EXPECT_TRUE(is_average(chart().footnote())) << chart().footnote();
+    EXPECT_EQ(drawing().value_title, "ms");
+    command("%COMPARE SQL1='VALUES 1' SQL2='VALUES 2' REPEAT=2");
+    EXPECT_EQ(status(), "Command executed");
+    EXPECT_EQ(chart().footnote(), "");
+    EXPECT_EQ(drawing().value_title, "ms");
+    // A chart of the query result has values of no unit.
+    command("VALUES ('a', 1)");
+    command("%PLOT BAR LABELS=1 DATA=2");
+    EXPECT_EQ(program().graph().Chart->drawn().value_title, "");
 }
 
 TEST_F(TimingRunsTest, CompareThatCannotRun) {

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -78,7 +79,12 @@ TEST(StartupTest, StartsWithAControlFileAndExtras) {
     EXPECT_EQ(tools->top_twips(), 0);
     EXPECT_NEAR(tools->left_twips(),
                 px_to_twips(m.width()) - px_to_twips(m.CoolBar1->width()) - tools->width_twips() - 160, 30);
-    EXPECT_EQ(hidden_keys(*tools->TB), std::vector<std::string>{});
+    // The SQL window is in front: a tools key is out of sight only where it lies under it.
+    for (const std::string &key : hidden_keys(*tools->TB)) {
+        const QWidget *button = tools->TB->widgetForAction(tools->TB->button(key));
+        const QRect shown(button->mapTo(m.mdi->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(sql->frame()->geometry().intersects(shown)) << key;
+    }
     EXPECT_EQ(hidden_keys(*m.TB), std::vector<std::string>{});
     EXPECT_TRUE(p.run.run_on);
     EXPECT_EQ(p.exec.run_count, 0);
