@@ -164,6 +164,37 @@ TEST_F(Cli, GetDataDeliversLongValuesInPieces) {
     EXPECT_STREQ(part, "abcd");
 }
 
+// Pieces of any size make up the value, a BLOB's digits split inside a byte too, and each
+// piece is told what is left of the value.
+TEST_F(Cli, GetDataReadsEveryKindOfValueInPiecesOfAnySize) {
+    const std::vector<std::string> whole = {"one", "00FF10", "5000000000", "12.50", "0.25", "0123456789ABCDEF01", ""};
+    for (SQLINTEGER size = 2; size <= 9; ++size) {
+        SCOPED_TRACE("buffer of " + std::to_string(size));
+        Stmt s(db);
+        ASSERT_EQ(s.exec("SELECT NAME, B, BIG, AMOUNT, X, X'0123456789ABCDEF01', '', NULL FROM T WHERE ID = 1"),
+                  SQL_SUCCESS);
+        ASSERT_EQ(SQLFetch(s.h), SQL_SUCCESS);
+        std::vector<char> part(static_cast<size_t>(size));
+        SQLINTEGER ind = 0;
+        for (size_t c = 0; c < whole.size(); ++c) {
+            const auto column = static_cast<SQLUSMALLINT>(c + 1);
+            std::string got;
+            SQLRETURN rc;
+            do {
+                rc = SQLGetData(s.h, column, SQL_C_CHAR, part.data(), size, &ind);
+                ASSERT_TRUE(rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) << whole[c];
+                EXPECT_EQ(ind, static_cast<SQLINTEGER>(whole[c].size() - got.size())) << whole[c];
+                got += part.data();
+            } while (rc == SQL_SUCCESS_WITH_INFO);
+            EXPECT_EQ(got, whole[c]);
+            EXPECT_EQ(SQLGetData(s.h, column, SQL_C_CHAR, part.data(), size, &ind), SQL_NO_DATA_FOUND) << whole[c];
+        }
+        EXPECT_EQ(SQLGetData(s.h, 8, SQL_C_CHAR, part.data(), size, &ind), SQL_SUCCESS);
+        EXPECT_EQ(ind, SQL_NULL_DATA);
+        EXPECT_EQ(SQLGetData(s.h, 8, SQL_C_CHAR, part.data(), size, &ind), SQL_NO_DATA_FOUND);
+    }
+}
+
 TEST_F(Cli, StatementWithoutResultHasNoColumnsAndCountsRows) {
     Stmt s(db);
     ASSERT_EQ(s.exec("UPDATE T SET NAME = 'x'"), SQL_SUCCESS);

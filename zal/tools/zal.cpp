@@ -460,6 +460,9 @@ private:
                 value.reset();
                 return true;
             }
+            // the first piece tells the whole length: the text grows once
+            if (text.empty())
+                text.reserve(static_cast<size_t>(std::max<SQLINTEGER>(ind, 0)));
             text.append(buffer, std::min<size_t>(static_cast<size_t>(std::max<SQLINTEGER>(ind, 0)), sizeof buffer - 1));
         } while (rc == SQL_SUCCESS_WITH_INFO);
         value = std::move(text);
