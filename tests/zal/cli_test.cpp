@@ -387,13 +387,27 @@ TEST_F(Cli, TwoConnectionsWriteOneDatabase) {
     EXPECT_EQ(other.value("SELECT COUNT(*) FROM T"), "5");
 }
 
-TEST_F(Cli, DisconnectDropsStatementsAndAllowsAFreshConnect) {
+TEST_F(Cli, DisconnectDropsStatementsAndAllowsAFreshConnectOfTheNamesGiven) {
     SQLHSTMT h = 0;
     ASSERT_EQ(SQLAllocStmt(db.hdbc, &h), SQL_SUCCESS);
     ASSERT_EQ(SQLDisconnect(db.hdbc), SQL_SUCCESS);
     EXPECT_EQ(SQLExecute(h), SQL_INVALID_HANDLE);
     EXPECT_EQ(SQLDisconnect(db.hdbc), SQL_ERROR);
-    EXPECT_EQ(SQLConnect(db.hdbc, (SQLCHAR *)"SAMPLE", SQL_NTS, (SQLCHAR *)"", SQL_NTS, (SQLCHAR *)"", SQL_NTS),
+    // a name given with its length is the whole of that length: a NUL inside it is refused
+    const struct {
+        const char *database, *user;
+        SQLSMALLINT database_len, user_len;
+        const char *following;
+    } nuls[] = {{"SAM\0PLE", "", 7, 0, "SAM"}, {"SAMPLE", "ME\0YOU", 6, 6, "ME"}};
+    for (const auto &k : nuls) {
+        EXPECT_EQ(SQLConnect(db.hdbc, (SQLCHAR *)k.database, k.database_len, (SQLCHAR *)k.user, k.user_len,
+                             (SQLCHAR *)"", SQL_NTS),
+                  SQL_ERROR);
+        const Result r = diagnostic(SQL_ERROR, db.henv, db.hdbc, 0);
+        EXPECT_EQ(r.sqlcode, -7) << r.message;
+        EXPECT_NE(r.message.find("following \"" + std::string(k.following) + "\""), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(SQLConnect(db.hdbc, (SQLCHAR *)"SAMPLE and more", 6, (SQLCHAR *)"", SQL_NTS, (SQLCHAR *)"", SQL_NTS),
               SQL_SUCCESS);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM T"), "2");
 }

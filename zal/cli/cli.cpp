@@ -21,8 +21,6 @@ namespace zal {
 
 namespace {
 
-constexpr int32_t max_statement_length = 2 * 1024 * 1024;
-
 struct Object {
     enum class Kind { Env, Dbc, Stmt };
     // A statement is held through its connection, which stays in the table while it is there.
@@ -243,7 +241,8 @@ SQLRETURN fail(Object &o, Diagnostic d) {
 }
 
 
-// A string argument with its length (SQL_NTS: up to its NUL), seen where the caller keeps it.
+// A string argument with its length (SQL_NTS: up to its NUL), seen where the caller keeps it. A
+// NUL inside a given length is refused: what is read up to its NUL would be less than was given.
 bool text_argument(const SQLCHAR *text, SQLINTEGER length, std::string_view &out, Diagnostic &error) {
     if (!text) {
         error = diagnose(Condition::InvalidArgument);
@@ -258,6 +257,10 @@ bool text_argument(const SQLCHAR *text, SQLINTEGER length, std::string_view &out
         return false;
     }
     out = std::string_view(reinterpret_cast<const char *>(text), static_cast<size_t>(length));
+    if (const size_t nul = out.find('\0'); nul != std::string_view::npos) {
+        error = diagnose(Condition::NulCharacter, {out.substr(nul > 20 ? nul - 20 : 0, std::min<size_t>(nul, 20))});
+        return false;
+    }
     return true;
 }
 
@@ -422,12 +425,9 @@ SQLRETURN SQLPrepare(SQLHSTMT hstmt, SQLCHAR *text, SQLINTEGER text_len) {
         Diagnostic error;
         if (!text_argument(text, text_len, sql, error))
             return fail(o, error);
-        if (sql.size() > static_cast<size_t>(max_statement_length))
+        // the limit is on what the caller wrote, not on what it becomes in the engine's SQL
+        if (sql.size() > static_cast<size_t>(max_statement_bytes))
             return fail(o, diagnose(Condition::StatementTooLong));
-        // a text that ends at its NUL holds none
-        if (auto nul = text_len == SQL_NTS ? sql.npos : sql.find('\0'); nul != std::string_view::npos)
-            return fail(o, diagnose(Condition::NulCharacter,
-                                    {sql.substr(nul > 20 ? nul - 20 : 0, std::min<size_t>(nul, 20))}));
         return s.prepare(sql, error) ? SQL_SUCCESS : fail(o, error);
     });
 }

@@ -19,6 +19,9 @@ namespace zal {
 
 class Routines;
 
+// Longer statement texts are refused with SQLCODE -101.
+inline constexpr int32_t max_statement_bytes = 2 * 1024 * 1024;
+
 // The engine's page cache of one connection, at most this many KiB: a picture search reads
 // some megabytes of pictures in its query and again in their fetches.
 inline constexpr int page_cache_kib = 65536;
