@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bench_support.h"
+#include "connection.h"
 #include "instance.h"
 #include "types.h"
 
@@ -60,14 +61,18 @@ using ReportHead = std::function<std::string(const std::vector<zal::ColumnType> 
 using ReportRow = std::function<void(sqlite3_stmt *, const std::vector<zal::ColumnType> &, std::string &line)>;
 
 // The benchmark started as "<itself> raw <database file> <report file> <query>" is the plain
-// program: it steps the engine and writes the report. Returns its exit status then, else -1.
+// program: it steps the engine with the interface's page cache and writes the report. Returns
+// its exit status then, else -1.
 inline int plain_program(int argc, char **argv, const ReportHead &head, const ReportRow &row) {
     if (argc != 5 || std::strcmp(argv[1], "raw") != 0)
         return -1;
     sqlite3 *db = nullptr;
     sqlite3_stmt *s = nullptr;
-    if (sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, argv[4], -1, &s, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return 1;
+    // the same pages in memory as the interface keeps: a long value's pages fill the cache
+    sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(zal::page_cache_kib)).c_str(), nullptr, nullptr, nullptr);
+    if (sqlite3_prepare_v2(db, argv[4], -1, &s, nullptr) != SQLITE_OK)
         return 1;
     FILE *out = std::fopen(argv[3], "wb");
     if (!out)
