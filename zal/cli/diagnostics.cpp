@@ -246,8 +246,8 @@ std::string unrecognized_token(const std::string &s) {
     return token.substr(0, n);
 }
 
-// The engine's messages of a statement past one of its limits: nested too deeply, too many
-// terms of some kind, too long once translated.
+// The engine's messages of a statement past one of its limits (its length aside, which has a
+// code of its own): nested too deeply, too many terms of some kind, a pattern too complex.
 bool past_engine_limit(const std::string &m) {
     return m == "parser stack overflow" || m.starts_with("Expression tree is too large") ||
            m.starts_with("too many ") || (m.starts_with("at most ") && m.ends_with(" tables in a join")) ||
