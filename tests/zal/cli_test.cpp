@@ -167,11 +167,12 @@ TEST_F(Cli, GetDataDeliversLongValuesInPieces) {
 // Pieces of any size make up the value, a BLOB's digits split inside a byte too, and each
 // piece is told what is left of the value.
 TEST_F(Cli, GetDataReadsEveryKindOfValueInPiecesOfAnySize) {
-    const std::vector<std::string> whole = {"one", "00FF10", "5000000000", "12.50", "0.25", "0123456789ABCDEF01", ""};
+    const std::vector<std::string> whole = {"one", "00FF10", "5000000000", "12.50", "0.25", "0123456789ABCDEF01",
+                                            "", ""};
     for (SQLINTEGER size = 2; size <= 9; ++size) {
         SCOPED_TRACE("buffer of " + std::to_string(size));
         Stmt s(db);
-        ASSERT_EQ(s.exec("SELECT NAME, B, BIG, AMOUNT, X, X'0123456789ABCDEF01', '', NULL FROM T WHERE ID = 1"),
+        ASSERT_EQ(s.exec("SELECT NAME, B, BIG, AMOUNT, X, X'0123456789ABCDEF01', '', X'', NULL FROM T WHERE ID = 1"),
                   SQL_SUCCESS);
         ASSERT_EQ(SQLFetch(s.h), SQL_SUCCESS);
         std::vector<char> part(static_cast<size_t>(size));
@@ -189,9 +190,9 @@ TEST_F(Cli, GetDataReadsEveryKindOfValueInPiecesOfAnySize) {
             EXPECT_EQ(got, whole[c]);
             EXPECT_EQ(SQLGetData(s.h, column, SQL_C_CHAR, part.data(), size, &ind), SQL_NO_DATA_FOUND) << whole[c];
         }
-        EXPECT_EQ(SQLGetData(s.h, 8, SQL_C_CHAR, part.data(), size, &ind), SQL_SUCCESS);
+        EXPECT_EQ(SQLGetData(s.h, 9, SQL_C_CHAR, part.data(), size, &ind), SQL_SUCCESS);
         EXPECT_EQ(ind, SQL_NULL_DATA);
-        EXPECT_EQ(SQLGetData(s.h, 8, SQL_C_CHAR, part.data(), size, &ind), SQL_NO_DATA_FOUND);
+        EXPECT_EQ(SQLGetData(s.h, 9, SQL_C_CHAR, part.data(), size, &ind), SQL_NO_DATA_FOUND);
     }
 }
 

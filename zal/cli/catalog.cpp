@@ -278,8 +278,8 @@ const char *CatalogChange::refused(int action, const char *first, const char *se
 
 bool install_catalog(sqlite3 *db, Diagnostic &error) {
     for (const CatalogTable &t : catalog_tables)
-        if (!engine_ok(db, sqlite3_create_module_v2(db, t.name, &catalog_module, const_cast<CatalogTable *>(&t), nullptr),
-                       error))
+        if (!engine_ok(
+                db, sqlite3_create_module_v2(db, t.name, &catalog_module, const_cast<CatalogTable *>(&t), nullptr), error))
             return false;
     return true;
 }

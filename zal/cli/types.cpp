@@ -211,7 +211,8 @@ ValueText::ValueText(sqlite3_stmt *stmt, int column, int storage, const ColumnTy
         // the bytes first: asking the size first would turn a BLOB into text
         const void *p = storage == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(stmt, column))
                                                : sqlite3_column_blob(stmt, column);
-        bytes_ = std::string_view(static_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+        bytes_ =
+            std::string_view(static_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
         hex_ = storage == SQLITE_BLOB;
         return;
     }
