@@ -258,7 +258,7 @@ TEST_F(SqlExecTest, FetchThatFailsAfterSomeRowsShowsThemAndReportsTheFailure) {
     EXPECT_EQ(node_image(n), "sql-error");
     EXPECT_EQ(child_texts(n)[1], "Records found: 3");
     EXPECT_EQ(node_image(n->child(n->childCount() - 1)), "warning");
-    EXPECT_EQ(status().rfind("SQL0901N", 0), 0u) << status();
+    EXPECT_EQ(status().rfind("SQL0802N", 0), 0u) << status();
 }
 
 TEST_F(SqlExecTest, SilentRunsExecuteAndTimeOnly) {

@@ -202,3 +202,62 @@ TEST(Catalog, StatementsLookTheirSchemasUpAtEachPrepareAndExecute) {
     SQLFreeStmt(h, SQL_DROP);
     EXPECT_EQ(alice.value("SELECT COUNT(*) FROM B2"), "0");
 }
+
+// The product's own tables and the catalog are read-only to statements, a trigger's included;
+// reading them is allowed, and the product itself still keeps them.
+TEST(Catalog, IsReadOnlyToStatements) {
+    TempHome home;
+    Client db("SAMPLE");
+    ASSERT_TRUE(db.run("CREATE FUNCTION PLUS1 (X INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN X + 1").ok())
+        << db.last.message;
+    ASSERT_TRUE(db.run("CREATE TABLE MINE (A INTEGER)").ok());
+    ASSERT_TRUE(db.run("CREATE TRIGGER WIPE AFTER INSERT ON MINE BEGIN DELETE FROM SYSZAL_FUNCTIONS; END").ok())
+        << db.last.message;
+    const std::string bookkeeping = "SELECT (SELECT COUNT(*) FROM SYSZAL_TABLES) || '/' || (SELECT COUNT(*) FROM "
+                                    "SYSZAL_FUNCTIONS) || '/' || (SELECT COUNT(*) FROM SYSZAL_STATS)";
+    const std::string before = db.value(bookkeeping);
+    const struct {
+        const char *sql;
+        const char *operation;
+    } cases[] = {
+        {"DROP TABLE SYSZAL_TABLES", "DROP TABLE"},
+        {"DELETE FROM SYSZAL_FUNCTIONS", "DELETE"},
+        {"DELETE FROM \"syszal_functions\"", "DELETE"},
+        {"UPDATE SYSZAL_TABLES SET CREATOR = 'SOMEONE'", "UPDATE"},
+        {"INSERT INTO SYSZAL_STATS (NAME, CARD) VALUES ('MINE', 5)", "INSERT"},
+        {"ALTER TABLE SYSZAL_STATS ADD COLUMN X INTEGER", "ALTER TABLE"},
+        {"CREATE INDEX BY_CREATOR ON SYSZAL_TABLES (CREATOR)", "CREATE INDEX"},
+        {"CREATE TRIGGER SPY AFTER INSERT ON SYSZAL_TABLES BEGIN SELECT 1; END", "CREATE TRIGGER"},
+        // a table of the product's names would stand in for the product's own
+        {"CREATE TEMP TABLE SYSZAL_TABLES (NAME VARCHAR(128), CREATOR VARCHAR(128))", "CREATE TABLE"},
+        {"CREATE VIEW SYSZAL_MORE AS SELECT 1 AS X", "CREATE VIEW"},
+        {"CREATE TABLE SYSORL.SYSTABLES (NAME VARCHAR(128))", "CREATE TABLE"},
+        {"DROP TABLE SYSORL.SYSCOLUMNS", "DROP TABLE"},
+        {"DELETE FROM SYSORL.SYSTABLES", "DELETE"},
+        {"UPDATE SYSORL.SYSTABLES SET CREATOR = 'SOMEONE'", "UPDATE"},
+        // the user's trigger runs inside the user's statement
+        {"INSERT INTO MINE VALUES (1)", "DELETE"},
+    };
+    for (const auto &k : cases) {
+        const Result r = db.run(k.sql);
+        EXPECT_EQ(r.sqlcode, -607) << k.sql << ": " << r.message;
+        EXPECT_EQ(r.sqlstate, "42832") << k.sql;
+        EXPECT_NE(r.message.find("SQL0607N  \"" + std::string(k.operation) + "\" is not defined for system objects."),
+                  std::string::npos)
+            << k.sql << ": " << r.message;
+    }
+    EXPECT_EQ(db.value(bookkeeping), before);
+    EXPECT_EQ(db.value("VALUES PLUS1(1)"), "2");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM SYSORL.SYSTABLES WHERE NAME = 'SYSTABLES'"), "1");
+
+    ASSERT_TRUE(db.run("CREATE VIEW OVER_CATALOG AS SELECT NAME FROM SYSZAL_TABLES").ok()) << db.last.message;
+    EXPECT_EQ(db.value("SELECT CREATOR FROM SYSORL.SYSTABLES WHERE NAME = 'OVER_CATALOG'"), db.value("VALUES USER"));
+    ASSERT_TRUE(db.run("DROP TRIGGER WIPE").ok());
+    ASSERT_TRUE(db.run("INSERT INTO MINE VALUES (1)").ok());
+    EXPECT_EQ(runstats(db.value("VALUES USER") + ".MINE"), 0);
+    EXPECT_EQ(db.value("SELECT CARD FROM SYSORL.SYSTABLES WHERE NAME = 'MINE'"), "1");
+    ASSERT_TRUE(db.run("DROP TABLE MINE").ok());
+    ASSERT_TRUE(db.run("DROP FUNCTION PLUS1").ok()) << db.last.message;
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM SYSZAL_STATS WHERE NAME = 'MINE'"), "0");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM SYSZAL_FUNCTIONS"), "0");
+}

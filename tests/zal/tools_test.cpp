@@ -290,6 +290,53 @@ TEST_F(Tools, ZalPrintsEveryValueWhole) {
     }
 }
 
+// A statement past a limit of the engine, or one that asks what cannot be, is the statement's
+// failure with the product's message, never a system error; what can be done is done.
+TEST_F(Tools, ZalNamesEveryFailureOfAStatement) {
+    constexpr size_t limit = 2 * 1024 * 1024;
+    std::string sub_selects = "SELECT 1";
+    for (int i = 0; i < 30; ++i)
+        sub_selects = "SELECT * FROM (" + sub_selects + ")";
+    std::string sum = "1";
+    for (int i = 0; i < 1100; ++i)
+        sum += "+1";
+    // a VALUES element is put in parentheses: the text grows past the limit as it is translated
+    auto of_length = [](size_t n) { return "VALUES LENGTH('" + std::string(n - 17, 'x') + "')"; };
+    const struct {
+        const char *what;
+        std::string script; // one statement a line
+        int status;
+        std::string shows;
+    } cases[] = {
+        {"parentheses 10 000 deep", "VALUES " + std::string(10000, '(') + "1" + std::string(10000, ')'), 4,
+         "SQL0101N  The statement is too long or too complex.  SQLSTATE=54001"},
+        {"sub-selects 30 deep", sub_selects, 4, "SQL0101N"},
+        {"an expression past the engine's depth", "VALUES " + sum, 4, "SQL0101N"},
+        {"an integer sum that overflows",
+         "SELECT SUM(X) FROM (SELECT 9223372036854775807 AS X UNION ALL SELECT 1)", 4,
+         "SQL0802N  Arithmetic overflow or other arithmetic exception occurred.  SQLSTATE=22003"},
+        // no result has more rows than that: all of them
+        {"more rows than any result has", "SELECT ID FROM STAFF FETCH FIRST 99999999999999999999999 ROWS ONLY", 0,
+         "  35 record(s) selected."},
+        {"a NUL inside a database's name", std::string("CONNECT TO SAM\0PLE", 18), 4,
+         "SQL0007N  The character \"0x00\" following \"SAM\" is not valid.  SQLSTATE=42601"},
+        {"a statement of the longest length", of_length(limit), 0, "\n    " + std::to_string(limit - 17) + "\n"},
+        {"a statement one byte longer", of_length(limit + 1), 4, "SQL0101N"},
+        {"a catalog table dropped", "DROP TABLE SYSZAL_TABLES", 4,
+         "SQL0607N  \"DROP TABLE\" is not defined for system objects.  SQLSTATE=42832"},
+        {"a catalog table emptied", "DELETE FROM SYSZAL_FUNCTIONS", 4, "SQL0607N  \"DELETE\" is not defined"},
+    };
+    for (const auto &k : cases) {
+        write_text(work / "s.zal", k.script + "\n");
+        const Command c = run("ZAL_DATABASE=SAMPLE " + tool("zal") + " -f s.zal");
+        EXPECT_EQ(c.status, k.status) << k.what << "\n" << c.output.substr(0, 500);
+        EXPECT_NE(c.output.find(k.shows), std::string::npos) << k.what << "\n" << c.output.substr(0, 500);
+        EXPECT_EQ(c.output.find("SQL0901N"), std::string::npos) << k.what;
+    }
+    Client db("SAMPLE");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM SYSORL.SYSTABLES WHERE NAME = 'STAFF' AND CREATOR <> ''"), "1");
+}
+
 // Tests under a memory limit; the sanitizer pass leaves their suite out, as its allocator
 // reserves memory of its own.
 class ToolsMemoryBounds : public Tools {};

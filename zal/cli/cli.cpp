@@ -241,7 +241,8 @@ SQLRETURN fail(Object &o, Diagnostic d) {
 }
 
 
-// A string argument with its length (SQL_NTS: up to its NUL), seen where the caller keeps it.
+// A string argument with its length (SQL_NTS: up to its NUL), seen where the caller keeps it. A
+// NUL inside a given length is refused: what is read up to its NUL would be less than was given.
 bool text_argument(const SQLCHAR *text, SQLINTEGER length, std::string_view &out, Diagnostic &error) {
     if (!text) {
         error = diagnose(Condition::InvalidArgument);
@@ -256,6 +257,10 @@ bool text_argument(const SQLCHAR *text, SQLINTEGER length, std::string_view &out
         return false;
     }
     out = std::string_view(reinterpret_cast<const char *>(text), static_cast<size_t>(length));
+    if (const size_t nul = out.find('\0'); nul != std::string_view::npos) {
+        error = diagnose(Condition::NulCharacter, {out.substr(nul > 20 ? nul - 20 : 0, std::min<size_t>(nul, 20))});
+        return false;
+    }
     return true;
 }
 
@@ -420,12 +425,9 @@ SQLRETURN SQLPrepare(SQLHSTMT hstmt, SQLCHAR *text, SQLINTEGER text_len) {
         Diagnostic error;
         if (!text_argument(text, text_len, sql, error))
             return fail(o, error);
+        // the limit is on what the caller wrote, not on what it becomes in the engine's SQL
         if (sql.size() > static_cast<size_t>(SQL_MAX_STATEMENT_LENGTH))
             return fail(o, diagnose(Condition::StatementTooLong));
-        // a text that ends at its NUL holds none
-        if (auto nul = text_len == SQL_NTS ? sql.npos : sql.find('\0'); nul != std::string_view::npos)
-            return fail(o, diagnose(Condition::NulCharacter,
-                                    {sql.substr(nul > 20 ? nul - 20 : 0, std::min<size_t>(nul, 20))}));
         return s.prepare(sql, error) ? SQL_SUCCESS : fail(o, error);
     });
 }

@@ -13,11 +13,16 @@
 #include <sys/types.h>
 #include <unordered_map>
 
+#include <zalcli.h>
+
 struct sqlite3;
 
 namespace zal {
 
 class Routines;
+
+// Longer statement texts are refused with SQLCODE -101.
+inline constexpr int32_t max_statement_bytes = SQL_MAX_STATEMENT_LENGTH;
 
 // The engine's page cache of one connection, at most this many KiB: a picture search reads
 // some megabytes of pictures in its query and again in their fetches.

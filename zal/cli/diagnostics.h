@@ -36,6 +36,7 @@ enum class Condition {
     StatementTooLong,
     InvalidTypeLength,
     NumericOverflow,
+    ArithmeticOverflow,
     DuplicateKey,
     NotNull,
     ForeignKey,
@@ -51,6 +52,7 @@ enum class Condition {
     Interrupted,
     IoError,
     ReadOnly,
+    SystemObject,
     SystemError,
     // file bindings
     FileOptionNotRead,

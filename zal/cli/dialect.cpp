@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace zal {
 
@@ -222,6 +223,16 @@ bool engine_database(const Token &t) {
     return n == "MAIN" || n == "TEMP";
 }
 
+// The n of FETCH FIRST n ROWS: digits past the engine's largest integer ask for more rows than
+// any result has, so they ask for all of them, as that largest integer does.
+std::string row_count(const std::string &n) {
+    long long v = 0;
+    if (n.find_first_not_of("0123456789") == std::string::npos &&
+        std::from_chars(n.data(), n.data() + n.size(), v).ec == std::errc::result_out_of_range)
+        return std::to_string(std::numeric_limits<long long>::max());
+    return n;
+}
+
 // The rewriting passes work on the full token list (spaces and comments kept, so the text
 // keeps its layout) and look at significant neighbours.
 class Rewriter {
@@ -415,7 +426,7 @@ public:
                 size_t b = next(a);
                 std::string count = "1";
                 if (b < t_.size() && t_[b].kind == TokenKind::Number) {
-                    count = t_[b].text;
+                    count = row_count(t_[b].text);
                     b = next(b);
                 }
                 size_t c = next(b);

@@ -339,24 +339,15 @@ int Statement::deliver_row(Diagnostic &error) {
         if (!b.buffer && !b.len_or_ind)
             continue;
         const int i = static_cast<int>(col) - 1;
-        std::string_view value;
-        const int storage = sqlite3_column_type(query_.get(), i);
-        if (storage == SQLITE_TEXT) {
-            // text goes straight from the engine's row into the buffer
-            value = std::string_view(reinterpret_cast<const char *>(sqlite3_column_text(query_.get(), i)),
-                                     static_cast<size_t>(sqlite3_column_bytes(query_.get(), i)));
-        } else {
-            scratch_.clear();
-            if (!append_value_text(query_.get(), i, storage, columns_[col - 1].type, scratch_)) {
-                if (b.len_or_ind)
-                    *b.len_or_ind = SQL_NULL_DATA;
-                continue;
-            }
-            value = scratch_;
+        const ValueText value(query_.get(), i, sqlite3_column_type(query_.get(), i), columns_[col - 1].type, scratch_);
+        if (value.null()) {
+            if (b.len_or_ind)
+                *b.len_or_ind = SQL_NULL_DATA;
+            continue;
         }
         if (b.len_or_ind)
             *b.len_or_ind = static_cast<int32_t>(std::min<size_t>(value.size(), INT32_MAX));
-        if (copy_text(value, b.buffer, static_cast<size_t>(std::max(b.buffer_len, 0))) < value.size())
+        if (value.copy(0, b.buffer, static_cast<size_t>(std::max(b.buffer_len, 0))) < value.size())
             result = SQL_SUCCESS_WITH_INFO;
     }
     const size_t files = std::min(file_columns_.size(), n + 1);
@@ -424,8 +415,11 @@ int Statement::get_data(int column, char *buffer, int32_t buffer_len, int32_t *l
     }
     size_t &offset = get_offset_[static_cast<size_t>(column)];
     got_data_ = true;
-    scratch_.clear();
-    if (!append_value_text(query_.get(), column - 1, columns_[static_cast<size_t>(column - 1)].type, scratch_)) {
+    const int i = column - 1;
+    // each piece reads only itself: the whole value is never made again for it
+    const ValueText value(query_.get(), i, sqlite3_column_type(query_.get(), i), columns_[static_cast<size_t>(i)].type,
+                          scratch_);
+    if (value.null()) {
         if (offset > 0)
             return SQL_NO_DATA_FOUND;
         offset = 1;
@@ -433,13 +427,12 @@ int Statement::get_data(int column, char *buffer, int32_t buffer_len, int32_t *l
             *len_or_ind = SQL_NULL_DATA;
         return SQL_SUCCESS;
     }
-    if (offset > 0 && offset >= scratch_.size())
+    if (offset > 0 && offset >= value.size())
         return SQL_NO_DATA_FOUND;
-    const size_t available = scratch_.size() - offset;
+    const size_t available = value.size() - offset;
     if (len_or_ind)
         *len_or_ind = static_cast<int32_t>(std::min<size_t>(available, INT32_MAX));
-    const size_t copied = copy_text(std::string_view(scratch_).substr(offset), buffer,
-                                    static_cast<size_t>(std::max(buffer_len, 0)));
+    const size_t copied = value.copy(offset, buffer, static_cast<size_t>(std::max(buffer_len, 0)));
     offset += copied;
     if (copied < available) {
         error = diagnose(Condition::DataTruncated);

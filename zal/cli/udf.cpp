@@ -132,6 +132,7 @@ bool exists_in_catalog(sqlite3 *db, const std::string &name) {
 
 // A change of the routine catalog.
 bool change(sqlite3 *db, const char *sql, std::initializer_list<std::string_view> params, Diagnostic &error) {
+    const CatalogChange catalog;
     Query q(db, sql, params);
     if (q.run())
         return true;

@@ -406,8 +406,12 @@ private:
             return false;
         SQLAllocEnv(&henv_);
         SQLAllocConnect(henv_, &hdbc_);
-        const SQLRETURN rc = SQLConnect(hdbc_, (SQLCHAR *)database.c_str(), SQL_NTS, (SQLCHAR *)user.c_str(),
-                                        SQL_NTS, (SQLCHAR *)password.c_str(), SQL_NTS);
+        // with their lengths: a NUL inside a word is the interface's to refuse, not to cut it at
+        auto length = [](const std::string &s) {
+            return s.size() > INT16_MAX ? SQLSMALLINT{-1} : static_cast<SQLSMALLINT>(s.size());
+        };
+        const SQLRETURN rc = SQLConnect(hdbc_, (SQLCHAR *)database.c_str(), length(database), (SQLCHAR *)user.c_str(),
+                                        length(user), (SQLCHAR *)password.c_str(), length(password));
         if (rc == SQL_SUCCESS) {
             connected_ = true;
             return true;
@@ -487,6 +491,9 @@ private:
                 value.reset();
                 return true;
             }
+            // the first piece tells the whole length: the text grows once
+            if (text.empty())
+                text.reserve(static_cast<size_t>(std::max<SQLINTEGER>(ind, 0)));
             text.append(buffer, std::min<size_t>(static_cast<size_t>(std::max<SQLINTEGER>(ind, 0)), sizeof buffer - 1));
         } while (rc == SQL_SUCCESS_WITH_INFO);
         value = std::move(text);
