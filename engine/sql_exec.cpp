@@ -124,15 +124,17 @@ std::optional<int> bind_columns(Program &p, ZALOutput &out, int count, SQLINTEGE
 
     int pos = 1;
     for (int i = 0; i < count; ++i) {
-        std::array<SQLCHAR, 33> name{};
+        // The name field holds 32 characters, the last of them room for the 0.
+        constexpr int name_chars = 32;
+        std::array<SQLCHAR, name_chars * Execution::char_bytes + 1> name{};
         SQLSMALLINT name_len = 0, type = 0, scale = 0, nullable = 0;
         SQLUINTEGER size = 0;
-        s.sql_rc = s.cli.DescribeCol(s.hstmt, static_cast<SQLUSMALLINT>(i + 1), name.data(), 32, &name_len, &type,
-                                     &size, &scale, &nullable);
+        s.sql_rc = s.cli.DescribeCol(s.hstmt, static_cast<SQLUSMALLINT>(i + 1), name.data(),
+                                     name_chars * Execution::char_bytes, &name_len, &type, &size, &scale, &nullable);
         const auto stored = std::strlen(reinterpret_cast<const char *>(name.data()));
-        const std::string col_name =
-            trim(std::string(reinterpret_cast<const char *>(name.data()),
-                             std::min<std::size_t>(stored, static_cast<std::size_t>(std::max<int>(name_len, 0)))));
+        const std::string_view described(reinterpret_cast<const char *>(name.data()),
+                                         std::min<std::size_t>(stored, static_cast<std::size_t>(std::max<int>(name_len, 0))));
+        const std::string col_name = trim(utf8_chars(described, name_chars - 1));
         grid.set_text_matrix(0, i, col_name);
 
         const int col_size = static_cast<int>(std::min<SQLUINTEGER>(size, 1000));

@@ -257,6 +257,9 @@ TEST_F(SqlExecTest, ValuesShowWholeCharactersWhateverTheirScript) {
         EXPECT_EQ(grid().text_matrix(1, 0), c.shown);
         EXPECT_EQ(grid().text_matrix(1, 1), "7");
     }
+    // A column's name shows its first 31 characters, whole.
+    ASSERT_EQ(run("SELECT 1 AS \"" + times(ru, 40) + "\", 2 AS \"" + times(ja, 20) + "\""), 0);
+    EXPECT_EQ(grid_row(grid(), 0), (std::vector<std::string>{times(ru, 31), times(ja, 20)}));
     // VIEW shows at most 999 characters, whole.
     make("CREATE TABLE VR (S VARCHAR(3000))");
     make("INSERT INTO VR VALUES ('" + times(ru, 2000) + "')");
