@@ -109,6 +109,38 @@ TEST(StartupTest, FreshInstanceWithoutControlFileStillStarts) {
     EXPECT_EQ(p.forms.cur_sql_slot, 1);
 }
 
+// A FIFO that no one writes to, as the control file or as an include, is refused like a file
+// that is missing, and the windows open.
+TEST(StartupTest, AControlFileThatIsNoRegularFileKeepsNothingWaiting) {
+    for (const char *control : {"pipe.sql", "kestle.sql"}) {
+        SCOPED_TRACE(control);
+        ProgramFixture fx;
+        UnwrittenFifo fifo(fx.dir / "pipe.sql");
+        write_text(fx.dir / "kestle.sql", ":section First\n:include pipe.sql\n");
+        Program &p = fx.program;
+        Main(p, std::string("file=") + control);
+        EXPECT_FALSE(fifo.waited_on());
+        EXPECT_EQ(fx.dialogs.messages(), (std::vector<std::string>{"File not found: pipe.sql"}));
+        EXPECT_TRUE(p.master().isVisible());
+        EXPECT_NE(p.forms.cur_sql_form, nullptr);
+    }
+}
+
+// What writes cut short by a kill left in the start-up directory goes at the next start; a
+// page whose owner made it private stays private when the program writes it anew.
+TEST(StartupTest, StartingClearsLeftoversOfKilledWritesAndKeepsModes) {
+    ProgramFixture fx;
+    write_text(fx.dir / "kestle.sql", ":section First\n");
+    write_text(fx.dir / "zalhelp.htm", "earlier");
+    fs::permissions(fx.dir / "zalhelp.htm", fs::perms(0600));
+    const std::string leftover = ".kestle-" + std::to_string(ended_process()) + "-0.tmp";
+    write_text(fx.dir / leftover, std::string(1 << 20, 'n'));
+    Main(fx.program, "");
+    EXPECT_FALSE(fs::exists(fx.dir / leftover));
+    EXPECT_NE(read_text(fx.dir / "zalhelp.htm").find("ZAL Demonstration Program"), std::string::npos);
+    EXPECT_EQ(fs::status(fx.dir / "zalhelp.htm").permissions(), fs::perms(0600));
+}
+
 TEST(StartupTest, TheCommandLinesFontSizeReachesEveryWindow) {
     ProgramFixture fx;
     write_text(fx.dir / "extras.ini", ""); // the main window is made before the command line is read

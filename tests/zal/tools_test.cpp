@@ -551,6 +551,24 @@ TEST_F(Tools, ExplainReportIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(outcome, "");
 }
 
+// Any name the file system takes is written, up to the longest, and a report written anew keeps
+// the mode of the one it replaces; nothing else is left beside it.
+TEST_F(Tools, ExplainWritesAnyOutputNameAndKeepsItsMode) {
+    write_text(work / "in.sql", "SELECT * FROM STAFF;\n");
+    for (const std::size_t length : {241u, 255u}) {
+        const std::string name(length, 'r');
+        ASSERT_EQ(run(tool("zalexpln") + " -d SAMPLE -f in.sql -o " + name).status, 0) << length;
+        EXPECT_NE(read_text(work / name).find("Plan:"), std::string::npos);
+        fs::permissions(work / name, fs::perms(0600));
+        write_text(work / "in.sql", "SELECT * FROM EMPLOYEE;\n");
+        ASSERT_EQ(run(tool("zalexpln") + " -d SAMPLE -f in.sql -o " + name).status, 0) << length;
+        EXPECT_NE(read_text(work / name).find("SCAN EMPLOYEE"), std::string::npos);
+        EXPECT_EQ(fs::status(work / name).permissions(), fs::perms(0600));
+        EXPECT_EQ(names_in(work.path()), (std::vector<std::string>{"in.sql", name}));
+        fs::remove(work / name);
+    }
+}
+
 TEST_F(Tools, NotepadOpensTheFileInTheFirstEditorFound) {
     // a PATH that holds only the fake programs of each case and setsid
     const fs::path tools = work / "tools";
