@@ -8,7 +8,7 @@ namespace kestle {
 
 namespace {
 
-constexpr double yield_interval = 0.05;
+constexpr double yield_interval = 0.1;
 
 // When the event loop last ran, as far as the runs know. There is one event loop, so one time.
 double last_yield = 0;

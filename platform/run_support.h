@@ -12,9 +12,9 @@ double clock_seconds();
 void yield_events();
 
 // A run starts from an event handler, just after the event loop ran: its first yield is due
-// 50 ms on.
+// 100 ms on.
 void restart_yield_clock();
-// Whether a run that holds the thread should yield now: the event loop has not run for 50 ms.
+// Whether a run that holds the thread should yield now: the event loop has not run for 100 ms.
 bool yield_due();
 
 // The yield of a run that holds the thread: the windows paint and what is pending is handled,
