@@ -138,10 +138,10 @@ SQLRETURN SQLCancel(SQLHSTMT hstmt);
 
 /* The product's own: a procedure that the library calls while a statement of the connection
  * runs, so that a program of one thread can keep its windows alive and cancel the statement:
- * as each SQLExecute starts, and again every thousand steps of the engine within SQLExecute and
- * SQLFetch, which is many times a second. The procedure decides whether to do anything then,
- * and returns quickly when it does not. It may call SQLCancel and no other function on the
- * connection. A null procedure removes it. */
+ * as each SQLExecute starts, and then every thousand steps of the engine, which is many times a
+ * second. The procedure decides whether to do anything then, and returns quickly when it does
+ * not. It may call SQLCancel and no other function on the connection. A null procedure removes
+ * it. */
 typedef void (*SQLYIELDPROC)(SQLPOINTER context);
 SQLRETURN SQLSetYieldProc(SQLHDBC hdbc, SQLYIELDPROC proc, SQLPOINTER context);
 
