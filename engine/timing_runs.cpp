@@ -152,6 +152,7 @@ bool runlots(Program &p, int color, int repeat, const std::string &title, const 
                                    color == pen_blue ? 255 : 0));
 
     p.perf_plotting = true;
+    restart_yield_clock();
     show_in_front(*window);
 
     int32_t total = 0;

@@ -10,6 +10,7 @@
 
 #include <QTimer>
 
+#include <functional>
 #include <regex>
 
 using namespace kestle;
@@ -37,6 +38,16 @@ protected:
     Drawing drawing() { return chart().drawn(); }
     static bool is_average(const std::string &footnote) {
         return std::regex_match(footnote, std::regex("Average Response Time: [0-9]+\\.[0-9]{2}ms"));
+    }
+    // The presenter's input at each yield until one of GRAPH's own yields takes it: a yield
+    // inside a statement drops it.
+    void at_graph_yield(QObject *context, std::function<void()> input) {
+        QTimer::singleShot(0, context, [this, context, input] {
+            if (!program().perf_plotting)
+                return;
+            input();
+            at_graph_yield(context, input);
+        });
     }
 };
 
@@ -143,7 +154,7 @@ TEST_F(TimingRunsTest, ClosingTheWindowStopsGraphAtItsNextYield) {
         reset();
         command("%GRAPH REPEAT=1 SQL='VALUES 1'"); // the window exists before the run
         QPointer<ZALPerfPlot> w = window();
-        QTimer::singleShot(0, w, [&close, w] { close(*w); });
+        at_graph_yield(w, [&close, w] { close(*w); });
         command(std::string("%GRAPH REPEAT=20 SQL=\"") + counted + "\"");
         EXPECT_EQ(runs(), 2); // the warm-up and one recorded run
         EXPECT_EQ(program().forms.perf_plot, nullptr);
@@ -159,7 +170,7 @@ TEST_F(TimingRunsTest, ATreeClickStopsGraphAndHidesItsWindow) {
     ASSERT_EQ(readops(program(), "talk.sql"), 1);
     open_sql();
     ZALMaster &m = program().master();
-    QTimer::singleShot(0, &m, [&m] { click_node(*m.TV, m.TV->topLevelItem(0)); });
+    at_graph_yield(&m, [&m] { click_node(*m.TV, m.TV->topLevelItem(0)); });
     command(std::string("%GRAPH REPEAT=20 SQL=\"") + counted + "\"");
     EXPECT_EQ(runs(), 2);
     EXPECT_FALSE(program().perf_plotting);

@@ -41,6 +41,9 @@ struct Object {
     bool freeing = false; // the handle leaves the table as the call ends
     std::optional<Diagnostic> diagnostic;
     std::unique_ptr<Connection> connection; // Dbc, while connected
+    // Held while the connection goes, and by SQLCancel, which takes no hold: it must reach a
+    // call that holds the connection.
+    std::mutex connection_lock;
     std::optional<Statement> statement;     // Stmt, in place: one allocation less for each
 
     // A connection's statement objects whose handles were freed, for its next statements: a
@@ -138,6 +141,14 @@ public:
         // finalized outside the table's lock
         for (const ObjectPtr &o : gone)
             o->statement.reset();
+    }
+
+    // The connection object of a statement handle, kept while the caller uses it, or null.
+    ObjectPtr connection_of(SQLHANDLE hstmt) {
+        std::lock_guard guard(lock_);
+        Object *o = find(hstmt, Object::Kind::Stmt);
+        ObjectPtr *owner = o ? objects_.find(o->owner.self) : nullptr;
+        return owner ? *owner : nullptr;
     }
 
     // The connection made last among those still held, for the administrative calls.
@@ -278,7 +289,10 @@ void disconnect(Registry &r, Object &dbc, SQLHANDLE h) {
     r.remove_children(h);
     dbc.spare = {};
     dbc.spares = 0;
-    dbc.connection.reset();
+    {
+        std::lock_guard guard(dbc.connection_lock);
+        dbc.connection.reset();
+    }
     r.disconnected(h);
 }
 
@@ -434,6 +448,10 @@ SQLRETURN SQLPrepare(SQLHSTMT hstmt, SQLCHAR *text, SQLINTEGER text_len) {
 
 SQLRETURN SQLExecute(SQLHSTMT hstmt) {
     return with_statement(hstmt, [&](Object &o, Statement &s) -> SQLRETURN {
+        Connection &c = *o.owner.connection;
+        Connection::Run run(c);
+        if (c.yield_at_start())
+            return fail(o, diagnose(Condition::Interrupted));
         Diagnostic error;
         return s.execute(error) == SQL_SUCCESS ? SQL_SUCCESS : fail(o, error);
     });
@@ -502,6 +520,7 @@ SQLRETURN SQLBindCol(SQLHSTMT hstmt, SQLUSMALLINT column, SQLSMALLINT c_type, SQ
 
 SQLRETURN SQLFetch(SQLHSTMT hstmt) {
     return with_statement(hstmt, [&](Object &o, Statement &s) -> SQLRETURN {
+        Connection::Run run(*o.owner.connection);
         Diagnostic error;
         int rc = s.fetch(error);
         if (rc == SQL_ERROR)
@@ -622,6 +641,27 @@ SQLRETURN SQLEndTran(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT comp
         Diagnostic error;
         if (!s.prepare(completion == SQL_COMMIT ? "COMMIT" : "ROLLBACK", error) || s.execute(error) != SQL_SUCCESS)
             return fail(dbc, error);
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQLCancel(SQLHSTMT hstmt) {
+    return guarded(hstmt, Object::Kind::Stmt, [&]() -> SQLRETURN {
+        const ObjectPtr dbc = the_registry.connection_of(hstmt);
+        if (!dbc)
+            return SQL_INVALID_HANDLE;
+        std::lock_guard guard(dbc->connection_lock);
+        if (dbc->connection)
+            dbc->connection->cancel();
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQLSetYieldProc(SQLHDBC hdbc, SQLYIELDPROC proc, SQLPOINTER context) {
+    return with_object(hdbc, Object::Kind::Dbc, [&](Registry &, Object &dbc) -> SQLRETURN {
+        if (!dbc.connection)
+            return fail(dbc, diagnose(Condition::ConnectionClosed));
+        dbc.connection->set_yield(proc, context);
         return SQL_SUCCESS;
     });
 }

@@ -112,6 +112,7 @@ bool Connection::install(Diagnostic &error) {
     sqlite3_busy_timeout(db_, busy_timeout_ms);
     sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, max_translation_bytes);
     sqlite3_set_authorizer(db_, authorize, this);
+    sqlite3_progress_handler(db_, yield_steps, &Connection::progress, this);
     // A file that is not a database fails here, on its first read.
     const std::string setup = "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; SELECT count(*) FROM sqlite_schema; "
                               "PRAGMA cache_size=-" + std::to_string(page_cache_kib) + ";";
@@ -232,6 +233,34 @@ const std::shared_ptr<const Translation> &Connection::translation(std::string_vi
     }
     translation_bytes_ += bytes;
     return translations_.emplace(std::string(text), std::move(t)).first->second;
+}
+
+void Connection::set_yield(void (*proc)(void *), void *context) {
+    yield_ = proc;
+    yield_context_ = context;
+}
+
+// A cancel stops the statement here at the latest, also one that the engine's own interrupt
+// missed: the engine forgets it when a statement starts.
+int Connection::progress(void *self) {
+    auto &c = *static_cast<Connection *>(self);
+    if (c.yield_)
+        c.yield_(c.yield_context_);
+    return c.run_state_.load(std::memory_order_relaxed) == cancelled;
+}
+
+bool Connection::yield_at_start() {
+    if (yield_)
+        yield_(yield_context_);
+    return run_state_.load(std::memory_order_relaxed) == cancelled;
+}
+
+void Connection::cancel() {
+    int was = running;
+    run_state_.compare_exchange_strong(was, cancelled, std::memory_order_relaxed);
+    // stops a run of another thread before the next progress call
+    if (was != idle)
+        sqlite3_interrupt(db_);
 }
 
 bool Connection::execute_script(std::string_view script, Diagnostic &error) {

@@ -5,6 +5,7 @@
 #include "dialect.h"
 #include "query.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -74,11 +75,33 @@ public:
     // Runs ZAL statements without results, one after another (the manager's set-up scripts).
     bool execute_script(std::string_view script, Diagnostic &error);
 
+    // The caller's procedure while a statement runs (SQLSetYieldProc): told as a run starts and
+    // from the engine's progress handler every yield_steps steps after. Null removes it.
+    static constexpr int yield_steps = 1000;
+    void set_yield(void (*proc)(void *), void *context);
+    // A call that runs a statement (SQLExecute, SQLFetch): only while it lasts does a cancel
+    // reach it, so one made before it, or between calls, is not kept for a later statement.
+    class Run {
+    public:
+        explicit Run(Connection &c) : c_(c) { c_.run_state_.store(running, std::memory_order_relaxed); }
+        ~Run() { c_.run_state_.store(idle, std::memory_order_relaxed); }
+        Run(const Run &) = delete;
+        Run &operator=(const Run &) = delete;
+
+    private:
+        Connection &c_;
+    };
+    // Calls the yield procedure, if any, as a run starts; whether the run was cancelled.
+    bool yield_at_start();
+    // SQLCancel: stops the run in progress, from any thread; does nothing between runs.
+    void cancel();
+
 private:
     Connection(sqlite3 *db, std::string database, std::string user);
     static std::unique_ptr<Connection> open_file(const std::string &path, const std::string &database,
                                                  const std::string &user, Diagnostic &error);
     bool install(Diagnostic &error);
+    static int progress(void *self);
 
     sqlite3 *db_;
     std::string database_;
@@ -101,6 +124,10 @@ private:
     ino_t inode_ = 0;
     bool lost_ = false;
     double last_file_check_ = 0;
+    void (*yield_)(void *) = nullptr;
+    void *yield_context_ = nullptr;
+    enum RunState { idle, running, cancelled };
+    std::atomic<int> run_state_{idle};
 };
 
 } // namespace zal
