@@ -318,6 +318,12 @@ TEST_F(Tools, ZalNamesEveryFailureOfAStatement) {
         // no result has more rows than that: all of them
         {"more rows than any result has", "SELECT ID FROM STAFF FETCH FIRST 99999999999999999999999 ROWS ONLY", 0,
          "  35 record(s) selected."},
+        {"a count of rows that is no whole number", "SELECT ID FROM STAFF FETCH FIRST 1.5 ROWS ONLY", 4,
+         "SQL0104N  An unexpected token \"FIRST\" was found."},
+        {"a row count that is no number", "SELECT ID FROM STAFF LIMIT 1.5", 4,
+         "SQL0408N  A value is not compatible with the data type of its target.  SQLSTATE=42821"},
+        {"a value longer than the longest", "VALUES LENGTH(ZEROBLOB(1500000000))", 4,
+         "SQL0137N  The length resulting from the statement is greater than \"1000000000\" bytes.  SQLSTATE=54006"},
         {"a NUL inside a database's name", std::string("CONNECT TO SAM\0PLE", 18), 4,
          "SQL0007N  The character \"0x00\" following \"SAM\" is not valid.  SQLSTATE=42601"},
         {"a statement of the longest length", of_length(limit), 0, "\n    " + std::to_string(limit - 17) + "\n"},

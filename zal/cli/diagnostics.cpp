@@ -34,6 +34,8 @@ constexpr Entry table[] = {
     {Condition::BlankStatement, -198, "42617", "The statement string of the PREPARE statement is blank or empty."},
     {Condition::NulCharacter, -7, "42601", "The character \"0x00\" following \"%1\" is not valid."},
     {Condition::StatementTooLong, -101, "54001", "The statement is too long or too complex."},
+    {Condition::ValueTooLong, -137, "54006", "The length resulting from the statement is greater than \"%1\" bytes."},
+    {Condition::ValueMismatch, -408, "42821", "A value is not compatible with the data type of its target."},
     {Condition::InvalidTypeLength, -604, "42611",
      "The length, precision, or scale attribute for column, distinct type, routine, or cast target type \"%1\" "
      "is not valid."},
@@ -283,7 +285,13 @@ Diagnostic from_engine(int rc, int extended_rc, const std::string &m) {
     case SQLITE_LOCKED:
         return diagnose(Condition::Deadlock);
     case SQLITE_TOOBIG:
+        // a value the statement makes (the engine's longest is its default, a billion bytes),
+        // or the statement's own text
+        if (m == "string or blob too big")
+            return diagnose(Condition::ValueTooLong, {"1000000000"});
         return diagnose(Condition::StatementTooLong);
+    case SQLITE_MISMATCH:
+        return diagnose(Condition::ValueMismatch);
     case SQLITE_FULL:
         return diagnose(Condition::FileSystemFull);
     case SQLITE_NOMEM:

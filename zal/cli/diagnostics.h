@@ -34,6 +34,8 @@ enum class Condition {
     BlankStatement,
     NulCharacter,
     StatementTooLong,
+    ValueTooLong,
+    ValueMismatch,
     InvalidTypeLength,
     NumericOverflow,
     ArithmeticOverflow,

@@ -227,8 +227,7 @@ bool engine_database(const Token &t) {
 // any result has, so they ask for all of them, as that largest integer does.
 std::string row_count(const std::string &n) {
     long long v = 0;
-    if (n.find_first_not_of("0123456789") == std::string::npos &&
-        std::from_chars(n.data(), n.data() + n.size(), v).ec == std::errc::result_out_of_range)
+    if (std::from_chars(n.data(), n.data() + n.size(), v).ec == std::errc::result_out_of_range)
         return std::to_string(std::numeric_limits<long long>::max());
     return n;
 }
@@ -426,6 +425,9 @@ public:
                 size_t b = next(a);
                 std::string count = "1";
                 if (b < t_.size() && t_[b].kind == TokenKind::Number) {
+                    // a count of rows is a whole number: the clause is kept, and refused, otherwise
+                    if (t_[b].text.find_first_not_of("0123456789") != std::string::npos)
+                        continue;
                     count = row_count(t_[b].text);
                     b = next(b);
                 }

@@ -16,7 +16,12 @@ using Tokens = std::vector<Token>;
 using Range = std::pair<size_t, size_t>; // [first, last) of token indices
 
 // Tokens one statement or body may grow by in all; past it, calls stay calls.
-constexpr size_t max_tokens = 200000;
+constexpr size_t max_tokens = 50000;
+// A statement or body longer or deeper than this is left as it is: the engine parses nothing
+// nested deeper, and a long statement is data to load, whose calls cost little beside it. It
+// bounds the work of writing out, which looks at a token once for each call around it.
+constexpr size_t max_written_tokens = 4096;
+constexpr int max_written_depth = 100;
 constexpr int any_number = 1000;
 
 // The engine's deterministic functions that writing out knows; any other function is taken
@@ -290,8 +295,7 @@ void close_wrap(Tokens &out) {
 
 class Writer {
 public:
-    Writer(RoutineSet &routines, bool in_body, bool write_out)
-        : routines_(routines), in_body_(in_body), write_out_(write_out) {}
+    Writer(RoutineSet &routines, bool in_body) : routines_(routines), in_body_(in_body) {}
 
     // Copies in[a, b) to out, writing out each call of an SQL function that can be.
     void copy(const Tokens &in, size_t a, size_t b, Tokens &out);
@@ -306,7 +310,6 @@ private:
 
     RoutineSet &routines_;
     bool in_body_; // arguments may hold the body's own ?k, which stand for arguments in turn
-    bool write_out_;
     size_t grown_ = 0;
 };
 
@@ -364,7 +367,7 @@ void Writer::copy(const Tokens &in, size_t a, size_t b, Tokens &out) {
 }
 
 bool Writer::may_write_out(const RoutineSet::Callee &callee, const std::vector<Tokens> &args) const {
-    if (!write_out_ || !callee.body || (in_body_ && callee.body->height >= max_nesting))
+    if (!callee.body || (in_body_ && callee.body->height >= max_nesting))
         return false;
     for (size_t k = 0; k < args.size(); ++k)
         if (!pure(args[k], in_body_, routines_) || (callee.body->uses[k] == 0 && names_something(args[k])))
@@ -476,6 +479,27 @@ bool subquery_names_call(const Tokens &t, RoutineSet &routines) {
     return false;
 }
 
+// Whether calls in tokens may be written out at all: the wrapper is the engine's own, and the
+// text is within the bounds of writing out.
+bool may_write_out_in(const Tokens &t, const RoutineSet &routines) {
+    if (t.size() > max_written_tokens || routines.named(wrapper))
+        return false;
+    int depth = 0;
+    for (const Token &x : t)
+        if (x.is_punct("(") && ++depth > max_written_depth)
+            return false;
+        else if (x.is_punct(")"))
+            --depth;
+    return true;
+}
+
+bool names_routine(const Tokens &t, const RoutineSet &routines) {
+    for (size_t k = 0; k < t.size(); ++k)
+        if (is_call(t, k) && routines.named(name_of(t[k])))
+            return true;
+    return false;
+}
+
 } // namespace
 
 Expansion expand_statement(const std::vector<Token> &tokens, RoutineSet &routines) {
@@ -486,7 +510,11 @@ Expansion expand_statement(const std::vector<Token> &tokens, RoutineSet &routine
     const bool query = first < tokens.size() &&
                        one_of(tokens[first], {"SELECT", "WITH", "VALUES", "INSERT", "UPDATE", "DELETE", "REPLACE"});
     Expansion e;
-    Writer w(routines, false, query && !routines.named(wrapper) && !subquery_names_call(tokens, routines));
+    if (!query || !may_write_out_in(tokens, routines) || subquery_names_call(tokens, routines)) {
+        e.names_routine = names_routine(tokens, routines);
+        return e;
+    }
+    Writer w(routines, false);
     w.copy(tokens, 0, tokens.size(), e.tokens);
     e.written_out = w.written_out;
     e.names_routine = w.names_routine;
@@ -503,17 +531,23 @@ std::vector<std::pair<std::string, size_t>> calls(const std::vector<Token> &toke
 
 InlineBody expand_body(const std::vector<Token> &body, size_t params, RoutineSet &routines, bool write_out) {
     InlineBody b;
-    Writer w(routines, true, write_out && !routines.named(wrapper));
-    w.copy(body, 0, body.size(), b.tokens);
-    b.height = 1 + w.height;
+    const bool within = may_write_out_in(body, routines);
+    if (write_out && within) {
+        Writer w(routines, true);
+        w.copy(body, 0, body.size(), b.tokens);
+        b.height = 1 + w.height;
+    } else {
+        b.tokens = body;
+    }
+    // only a pure body is written out, and only one within the bounds
+    b.pure = within && pure(b.tokens, true, routines);
     b.uses.assign(params, 0);
     b.plain_place.assign(b.tokens.size(), false);
     for (size_t i = 0; i < b.tokens.size(); ++i)
         if (const size_t k = b.tokens[i].kind == TokenKind::Param ? marker_number(b.tokens[i]) : 0; k >= 1 && k <= params) {
             ++b.uses[k - 1];
-            b.plain_place[i] = plain_place(b.tokens, i, i, routines);
+            b.plain_place[i] = b.pure && plain_place(b.tokens, i, i, routines);
         }
-    b.pure = pure(b.tokens, true, routines);
     return b;
 }
 
