@@ -172,6 +172,15 @@ TEST_F(SqlFunctions, NestingPastTheLimitIsCalledAndRecursionPastItFails) {
                "RETURN " + (k == 24 ? std::string("X") : "WIDE" + std::to_string(k + 1) + "(X) + WIDE" + std::to_string(k + 1) + "(X)"));
     EXPECT_EQ(db.value("VALUES WIDE1(1)"), "8388608") << db.last.message;
 
+    // a function made anew to call itself, whose former body was written out, calls itself
+    create("CREATE FUNCTION ECHO (X INTEGER) RETURNS INTEGER LANGUAGE SQL DETERMINISTIC RETURN X");
+    create("CREATE FUNCTION COUNTDOWN (X INTEGER) RETURNS INTEGER LANGUAGE SQL DETERMINISTIC RETURN ECHO(X)");
+    EXPECT_EQ(db.value("VALUES COUNTDOWN(3)"), "3");
+    create("CREATE OR REPLACE FUNCTION COUNTDOWN (X INTEGER) RETURNS INTEGER LANGUAGE SQL DETERMINISTIC "
+           "RETURN CASE WHEN X <= 0 THEN 0 ELSE COUNTDOWN(X - 1) + 10 END");
+    EXPECT_EQ(db.value("VALUES COUNTDOWN(3)"), "30");
+    EXPECT_EQ(db.run("VALUES COUNTDOWN(NULL)").sqlcode, -724);
+
     // a function that calls itself, called directly or from one written out, nests 33 deep
     create("CREATE FUNCTION FACT (N INTEGER) RETURNS DOUBLE LANGUAGE SQL DETERMINISTIC "
            "RETURN CASE WHEN N <= 1 THEN 1 ELSE N * FACT(N - 1) END");

@@ -197,6 +197,7 @@ SqlBody &Routines::sql_of(Routine &r) {
         return s;
     s.statements.clear();
     s.making = true;
+    s.written_out = false; // a call of itself while it is made stays a call
     const std::vector<Token> tokens = expression_tokens(r.d.body, parameter_names(r.d));
     // the statement of the first depth also shows that the body stands alone; a body written out
     // too deep or too large for the engine calls the functions it calls instead
