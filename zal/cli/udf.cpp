@@ -45,6 +45,14 @@ void raise(sqlite3_context *ctx, Routine &r, Diagnostic d) {
 
 bool is_sql(const udf::Definition &d) { return d.language == "SQL"; }
 
+bool engine_deterministic(const udf::Definition &d) {
+    // The engine runs a deterministic function of constant arguments once, ahead of the rows,
+    // where a call would run for each row or not at all: a failure of it, or of another part of
+    // the statement that it then keeps from running, would show. An SQL function is called as
+    // its call means, whatever it declares.
+    return d.deterministic && !is_sql(d);
+}
+
 std::vector<std::string> parameter_names(const udf::Definition &d) {
     std::vector<std::string> names;
     for (const udf::Param &p : d.params)
@@ -216,11 +224,6 @@ SqlBody &Routines::sql_of(Routine &r) {
     return s;
 }
 
-bool Routines::engine_deterministic(const udf::Definition &d) const {
-    // The engine runs a deterministic function with constant arguments once, ahead of the rows,
-    // even where a call would never run: only a body that cannot fail may be run so.
-    return d.deterministic && (!is_sql(d) || pure_expression(expression_tokens(d.body, parameter_names(d)), *this));
-}
 
 sqlite3_stmt *Routines::body_statement(Routine &r) {
     SqlBody &s = sql_of(r);
@@ -287,8 +290,7 @@ bool Routines::apply(const std::string &creator, const std::string &text, Diagno
     r->definition = text;
     r->qualified_name = creator + "." + r->d.name;
     Routine *old = find(r->key);
-    if (old && is_sql(old->d) && is_sql(r->d) && old->d.params.size() == r->d.params.size() &&
-        engine_deterministic(old->d) == engine_deterministic(r->d)) {
+    if (old && is_sql(old->d) && is_sql(r->d) && old->d.params.size() == r->d.params.size()) {
         // the engine's registration stands; what a call runs is made anew
         old->d = std::move(r->d);
         old->creator = creator;

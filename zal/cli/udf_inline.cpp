@@ -82,6 +82,12 @@ constexpr Builtin builtins[] = {
 // What a written-out expression is wrapped in: a function of the engine, whose result carries
 // no affinity, collation or declared type and is one term wherever it stands.
 constexpr std::string_view wrapper = "COALESCE";
+// Its last argument, where it stands for a call: a null that the engine cannot take for a
+// constant, since it asks for the changes, so that a call of constants is evaluated where and
+// when the call would be, not once ahead of the rows (where a WHERE clause could then run the
+// rest of itself otherwise). The wrapper only reaches it when the expression is null. It stands
+// as one token, which nothing here reads as a call.
+constexpr std::string_view not_constant = "NULLIF(CHANGES(), CHANGES())";
 
 const Builtin *builtin(std::string_view name, size_t args) {
     for (const Builtin &b : builtins)
@@ -286,10 +292,11 @@ void open_wrap(Tokens &out) {
     push(out, TokenKind::Punct, "(");
 }
 
-void close_wrap(Tokens &out) {
+// Closes a wrapper of an argument, or of a call (call) written out.
+void close_wrap(Tokens &out, bool call) {
     push(out, TokenKind::Punct, ",");
     push(out, TokenKind::Space, " ");
-    push(out, TokenKind::Ident, "NULL");
+    push(out, TokenKind::Ident, call ? not_constant : "NULL");
     push(out, TokenKind::Punct, ")");
 }
 
@@ -354,14 +361,15 @@ void Writer::copy(const Tokens &in, size_t a, size_t b, Tokens &out) {
             out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(open) + 1, in.begin() + static_cast<std::ptrdiff_t>(close) + 1);
         i = close + 1;
     }
-    // Where its place takes its value alone, what is written out needs parentheses only. From
-    // the last, so that the places of the others stay where they are.
-    for (auto it = written.rbegin(); it != written.rend(); ++it)
+    // Inside a body, which is written out or called whole, what is written out where its place
+    // takes its value alone needs parentheses only. From the last, so that the places of the
+    // others stay where they are.
+    for (auto it = written.rbegin(); in_body_ && it != written.rend(); ++it)
         if (plain_place(out, it->first, it->second - 1, routines_)) {
             const auto first = out.begin() + static_cast<std::ptrdiff_t>(it->first);
             const auto last = out.begin() + static_cast<std::ptrdiff_t>(it->second);
             *first = {TokenKind::Punct, "("};         // in place of COALESCE
-            out.erase(last - 4, last - 1);           // ", NULL" before its ")"
+            out.erase(last - 4, last - 1);           // ", NULL..." before its ")"
             out.erase(first + 1);                    // the "(" after COALESCE
         }
 }
@@ -391,10 +399,10 @@ void Writer::write_out(const InlineBody &body, const std::vector<Tokens> &args, 
         } else {
             open_wrap(out);
             out.insert(out.end(), arg.begin(), arg.end());
-            close_wrap(out);
+            close_wrap(out, false);
         }
     }
-    close_wrap(out);
+    close_wrap(out, true);
 }
 
 bool ends_result_columns(const Token &t) {
@@ -482,7 +490,8 @@ bool subquery_names_call(const Tokens &t, RoutineSet &routines) {
 // Whether calls in tokens may be written out at all: the wrapper is the engine's own, and the
 // text is within the bounds of writing out.
 bool may_write_out_in(const Tokens &t, const RoutineSet &routines) {
-    if (t.size() > max_written_tokens || routines.named(wrapper))
+    if (t.size() > max_written_tokens || routines.named(wrapper) || routines.named("NULLIF") ||
+        routines.named("CHANGES"))
         return false;
     int depth = 0;
     for (const Token &x : t)
@@ -565,8 +574,5 @@ bool stands_alone(const std::vector<Token> &body, size_t params) {
     return true;
 }
 
-bool pure_expression(const std::vector<Token> &tokens, const RoutineSet &routines) {
-    return pure(tokens, true, routines);
-}
 
 } // namespace zal

@@ -78,11 +78,6 @@ InlineBody expand_body(const std::vector<Token> &body, size_t params, RoutineSet
 // name but its parameters, no subquery, aggregate or collation.
 bool stands_alone(const std::vector<Token> &body, size_t params);
 
-// Whether tokens never fail, change nothing and give the same value each time, calling only
-// the engine's functions that are such (no routine): the engine may then treat a function
-// with such a body as deterministic without running it where a call would not run.
-bool pure_expression(const std::vector<Token> &tokens, const RoutineSet &routines);
-
 // The calls in tokens: each function's name in upper case and its number of arguments.
 std::vector<std::pair<std::string, size_t>> calls(const std::vector<Token> &tokens);
 
