@@ -47,14 +47,16 @@ std::string SqlFunction::definition(bool deterministic) const {
 
 const std::vector<std::string> &function_case_setup() {
     // Rows with NULLs, negatives, the integer limits (X's sum overflows), empty and
-    // pattern-like strings, a column that compares without case, blobs and a text among them.
+    // pattern-like strings, a column that compares without case, blobs and a text among them;
+    // the first row is all nulls, zeros and empty values, so that a condition that picks rows
+    // is false on it and true on later ones.
     static const std::vector<std::string> setup = {
         "CREATE TABLE T (ID INTEGER NOT NULL, A INTEGER, B VARCHAR(20), C DOUBLE, X BIGINT, "
         "N VARCHAR(10) COLLATE NOCASE, L BLOB(1K))",
         "CREATE INDEX T_A ON T (A)",
-        "INSERT INTO T VALUES (1, 30, 'abc', 2.5, 7, 'abc', X'00FF'), (2, 10, 'ABC', -1.5, NULL, 'ABC', NULL), "
-        "(3, 20, NULL, 1e300, 9223372036854775807, NULL, X''), (4, NULL, '%_x', 0.0, -9223372036854775808, 'b', "
-        "X'41'), (5, -7, '', NULL, 0, '', '15'), (6, 2147483647, 'a%b', 3.0, -1, 'A%B', 15)",
+        "INSERT INTO T VALUES (0, NULL, '', 0.0, 0, '', X''), (2, 30, 'abc', 2.5, 7, 'abc', X'00FF'), "
+        "(3, 10, 'ABC', -1.5, NULL, 'ABC', NULL), (4, 20, NULL, 1e300, 9223372036854775807, NULL, '15'), "
+        "(5, -7, '%_x', NULL, -9223372036854775808, 'b', X'41'), (6, 2147483647, 'a%b', 3.0, -1, 'A%B', 15)",
         "CREATE TABLE U (ID INTEGER NOT NULL, A INTEGER, Y VARCHAR(10))",
         "INSERT INTO U VALUES (1, 10, 'x'), (2, 20, NULL), (3, NULL, 'abc'), (7, 30, 'Y'), (8, -2147483648, '%')",
         "CREATE TABLE S (K INTEGER, V BLOB)",
@@ -76,14 +78,14 @@ const std::vector<std::string> correlated_subqueries = {
     "(SELECT A FROM U WHERE U.ID = T.ID)", "(SELECT Y FROM U WHERE U.ID = T.ID)", "(SELECT MAX(X) FROM T AS I WHERE I.ID < T.ID)"};
 const std::vector<std::string> plain_subqueries = {
     "(SELECT MAX(A) FROM U)", "(SELECT A FROM U)", "(SELECT A FROM U WHERE ID = 99)", "(SELECT COUNT(*) FROM T)",
-    "(SELECT A FROM T WHERE ID = 1)", "(SELECT B FROM T WHERE ID = 2)", "(SELECT X FROM T WHERE ID = 3)",
-    "(SELECT L FROM T WHERE ID = 1)", "(SELECT ABS(X) FROM T WHERE ID = 4)", "(SELECT 'x' LIKE 'x' ESCAPE 'ab')",
+    "(SELECT A FROM T WHERE ID = 2)", "(SELECT B FROM T WHERE ID = 3)", "(SELECT X FROM T WHERE ID = 4)",
+    "(SELECT L FROM T WHERE ID = 2)", "(SELECT ABS(X) FROM T WHERE ID = 5)", "(SELECT 'x' LIKE 'x' ESCAPE 'ab')",
     "(SELECT 1 FROM NOSUCH)"};
-// Sub-selects of the table a change changes: each call must see the rows as the statement found
-// them.
-const std::vector<std::string> changed_subqueries = {"(SELECT A FROM T WHERE ID = 1)", "(SELECT MAX(A) FROM T)",
-                                                     "(SELECT B FROM T WHERE ID = 1)", "(SELECT COUNT(*) FROM T WHERE A > 15)",
-                                                     "(SELECT C FROM T WHERE ID = 2)"};
+// Sub-selects of the table a change changes, of rows that the change reaches first: each call
+// must see the rows as the statement found them.
+const std::vector<std::string> changed_subqueries = {"(SELECT A FROM T WHERE ID = 0)", "(SELECT SUM(A) FROM T)",
+                                                     "(SELECT B FROM T WHERE ID = 0)", "(SELECT COUNT(*) FROM T WHERE A > 15)",
+                                                     "(SELECT C FROM T WHERE ID = 0)"};
 const std::vector<std::string> aggregates = {"COUNT(*)", "SUM(X)", "SUM(A)", "MAX(B)", "MIN(A)",
                                              "AVG(C)",   "COUNT(N)", "TOTAL(C)", "MAX(L)", "MIN(N)"};
 
@@ -94,7 +96,6 @@ struct Scope {
     std::vector<std::string> subqueries;
     size_t callable = 0; // functions 0 .. callable - 1 may be called
     bool body = false;
-    unsigned subquery_weight = 2; // of a sub-select as an argument
 };
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b) {
@@ -134,15 +135,14 @@ private:
     std::string literal();
     std::string leaf(const Scope &s);
     std::string expr(const Scope &s, int room);
-    std::string condition(const Scope &s, int room);
+    std::string condition(const Scope &s, int room) { return condition_on(call(s, room), s); }
+    std::string condition_on(const std::string &call, const Scope &s);
     std::string call(const Scope &s, int room);
+    std::string changing_call();
     std::string constant_call();
     std::string argument(const Scope &s, const std::string &param, int room);
 
     Scope table_scope() const { return {names_of(table_t_columns), {}, plain_subqueries + correlated_subqueries, all()}; }
-    Scope changed_scope() const {
-        return {names_of(table_t_columns), {}, changed_subqueries + correlated_subqueries, all(), false, 6};
-    }
     Scope u_scope() const { return {names_of(table_u_columns), {}, plain_subqueries, all()}; }
     Scope join_scope() const {
         return {names_of(table_t_columns, "T.") + names_of(table_u_columns, "U."), {}, plain_subqueries + correlated_subqueries, all()};
@@ -173,7 +173,7 @@ void Generator::functions() {
     const char *const param_names[] = {"X", "Y", "A", "B", "ID", "N", "P", "C", "Z", "V"};
     const char *const types[] = {"INTEGER", "BIGINT", "DOUBLE", "VARCHAR(20)", "SMALLINT", "DECIMAL(9,2)", "CHAR(5)", "BLOB(1K)"};
     for (size_t k = 0; k < count; ++k) {
-        const size_t n = c_.weighted({8, 1, 4, 2}); // parameters: 1, none, 2, 3
+        const size_t n = c_.weighted({6, 1, 5, 2}); // parameters: 1, none, 2, 3
         const size_t params = n == 0 ? 1 : n == 1 ? 0 : n;
         std::vector<std::string> names, declared;
         for (size_t i = 0; i < params; ++i) {
@@ -192,8 +192,22 @@ void Generator::functions() {
 
 std::string Generator::body(size_t index, const std::vector<std::string> &params) {
     Scope s{params, {}, {}, index, true};
-    if (params.empty() || c_.weighted({12, 1}) == 0)
+    switch (params.empty() ? 0 : c_.weighted({12, params.size() > 1 ? 5u : 1u, 1})) {
+    case 0:
         return expr(s, 1 + static_cast<int>(c_.below(3)));
+    case 1: {
+        // a parameter used only in a branch that the others choose
+        Scope others = s;
+        others.names.erase(others.names.begin());
+        if (others.names.empty())
+            others.names.push_back(params[0]);
+        const std::string condition = c_.below(3) ? pick(others.names) + pick({" = ", " > ", " <> "}) + literal()
+                                                  : expr(others, 1);
+        return "CASE WHEN " + condition + " THEN " + params[0] + " ELSE " + expr(others, 1) + " END";
+    }
+    default:
+        break;
+    }
     // one that calls itself, down to 0 or to the limit of its nesting
     const std::string &p = params[0];
     std::vector<std::string> args = {p + " - 1"};
@@ -350,7 +364,9 @@ std::string Generator::expr(const Scope &s, int room) {
         return "(" + pick({"-", "+", "- -"}) + e() + ")";
     case 12:
         if (s.body)
-            return pick({"(SELECT COUNT(*) FROM U WHERE A < ", "(SELECT MAX(B) FROM T WHERE ID <> "}) + e() + ")";
+            // of a table that no statement changes: a body that reads what its statement
+            // changes gives other values when it runs again, and DETERMINISTIC would be untrue
+            return pick({"(SELECT COUNT(*) FROM U WHERE A < ", "(SELECT MAX(Y) FROM U WHERE ID <> "}) + e() + ")";
         return pick(s.subqueries);
     case 13:
         return pick(s.aggregates);
@@ -366,9 +382,8 @@ std::string Generator::expr(const Scope &s, int room) {
     }
 }
 
-// A predicate that calls a function.
-std::string Generator::condition(const Scope &s, int room) {
-    const std::string c = call(s, room);
+// A predicate on a call.
+std::string Generator::condition_on(const std::string &c, const Scope &s) {
     switch (c_.below(11)) {
     case 0:
         return c;
@@ -417,6 +432,18 @@ std::string Generator::call(const Scope &s, int room) {
     return functions_[f].name + "(" + joined(args) + ")";
 }
 
+// A call in a change of T: its first argument most often reads rows that the change changes
+// first, the others most often are columns, so that a parameter that the body uses for some
+// rows only meets a sub-select whose rows the change has changed under it.
+std::string Generator::changing_call() {
+    const Scope t = table_scope();
+    const size_t f = all() - 1 - c_.below(all());
+    std::vector<std::string> args;
+    for (size_t i = 0; i < params_[f].size(); ++i)
+        args.push_back(c_.below(3) == 0 ? argument(t, params_[f][i], 1) : i == 0 ? pick(changed_subqueries) : pick(t.names));
+    return functions_[f].name + "(" + joined(args) + ")";
+}
+
 // A call whose arguments are small integer constants: ORDER BY F(2) names no column.
 std::string Generator::constant_call() {
     const size_t f = all() - 1 - c_.below(all());
@@ -434,7 +461,7 @@ std::string Generator::argument(const Scope &s, const std::string &param, int ro
     for (const std::string &n : s.names)
         if (n == param || (n.size() > param.size() && n.ends_with("." + param)))
             named = n;
-    switch (c_.weighted({8, named.empty() ? 0u : 3u, s.subqueries.empty() ? 0u : s.subquery_weight, 1, 1, 2, room > 0 ? 2u : 0u})) {
+    switch (c_.weighted({8, named.empty() ? 0u : 3u, s.subqueries.empty() ? 0u : 2u, 1, 1, 2, room > 0 ? 2u : 0u})) {
     case 1:
         return named;
     case 2:
@@ -474,8 +501,15 @@ std::string Generator::statement(FunctionCase &k) {
                ", ID";
     case 3: {
         const std::string key = c_.below(2) ? c(t) : constant_call();
-        return "SELECT " + (c_.below(2) ? key + ", " : std::string()) + "COUNT(*), MIN(ID) FROM T GROUP BY " + key +
-               " ORDER BY MIN(ID)";
+        switch (c_.below(3)) {
+        case 0:
+            return "SELECT COUNT(*), MIN(ID) FROM T GROUP BY " + key + " ORDER BY MIN(ID)";
+        case 1:
+            return "SELECT " + key + ", COUNT(*), MIN(ID) FROM T GROUP BY " + key + " ORDER BY MIN(ID)";
+        default:
+            // GROUP BY F(1) groups by no column; the columns show only through aggregates
+            return "SELECT N, M FROM (SELECT ID, A, COUNT(*) AS N, MIN(ID) AS M FROM T GROUP BY " + key + ") ORDER BY M";
+        }
     }
     case 4: {
         const std::string key = pick({"A", "ID % 2", "ID > 100", "N"});
@@ -527,16 +561,14 @@ std::string Generator::statement(FunctionCase &k) {
     case 11:
         k.content = content_of_s;
         return "INSERT INTO S VALUES (1, " + c(constant_scope()) + "), (2, " + c(constant_scope()) + ")";
-    case 12: {
+    case 12:
         k.content = content_of_t;
-        const Scope changed = changed_scope();
         if (c_.below(2))
-            return "UPDATE T SET B = " + c(changed) + ", C = " + c(changed);
-        return "UPDATE T SET A = " + c(changed) + (c_.below(2) ? " WHERE " + expr(t, 1) : std::string());
-    }
+            return "UPDATE T SET B = " + changing_call() + ", C = " + changing_call();
+        return "UPDATE T SET A = " + changing_call() + (c_.below(2) ? " WHERE " + expr(t, 1) : std::string());
     case 13:
         k.content = content_of_t;
-        return "DELETE FROM T WHERE " + condition(changed_scope(), 1);
+        return "DELETE FROM T WHERE " + condition_on(changing_call(), t);
     case 14:
         if (c_.below(2))
             return "VALUES (" + c(constant_scope()) + ", " + c(constant_scope()) + ")";
