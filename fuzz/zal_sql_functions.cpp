@@ -9,14 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <vector>
 
 using namespace kestle_test;
 
 namespace {
 
-std::unique_ptr<FunctionComparison> databases;
+// Kept to the end of the process: destroyed at exit it would disconnect after the interface's
+// own state has gone.
+FunctionComparison *databases = nullptr;
 
 } // namespace
 
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     setenv("ZAL_HOME", home.c_str(), 1);
     std::ofstream marker(zal::instance_marker()); // the instance is set up
     fuzz_check(marker.good());
-    databases = std::make_unique<FunctionComparison>();
+    databases = new FunctionComparison();
     if (!databases->ready())
         std::fprintf(stderr, "the databases of the comparison: %s\n", databases->error().c_str());
     fuzz_check(databases->ready());

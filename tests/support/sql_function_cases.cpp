@@ -111,6 +111,16 @@ std::vector<std::string> names_of(const char *const (&names)[N], const std::stri
     return out;
 }
 
+// The parts in their order. The generator makes its choices in the order of the text it
+// writes, so that a seed makes the same case whichever compiler built it: the elements of a
+// braced list are evaluated in order, the operands of + are not.
+std::string cat(std::initializer_list<std::string> parts) {
+    std::string s;
+    for (const std::string &p : parts)
+        s += p;
+    return s;
+}
+
 std::string joined(const std::vector<std::string> &parts) {
     std::string s;
     for (const std::string &p : parts)
@@ -175,14 +185,12 @@ void Generator::functions() {
     for (size_t k = 0; k < count; ++k) {
         const size_t n = c_.weighted({6, 1, 5, 2}); // parameters: 1, none, 2, 3
         const size_t params = n == 0 ? 1 : n == 1 ? 0 : n;
-        std::vector<std::string> names, declared;
+        std::vector<std::string> names, declared, unused(std::begin(param_names), std::end(param_names));
         for (size_t i = 0; i < params; ++i) {
-            std::string name = param_names[c_.below(std::size(param_names))];
-            while (std::find(names.begin(), names.end(), name) != names.end())
-                name = param_names[(std::find(std::begin(param_names), std::end(param_names), name) - param_names + 1) %
-                                   std::size(param_names)];
-            names.push_back(name);
-            declared.push_back(name + " " + types[c_.below(std::size(types))]);
+            const auto name = unused.begin() + static_cast<std::ptrdiff_t>(c_.below(unused.size()));
+            names.push_back(*name);
+            declared.push_back(*name + " " + types[c_.below(std::size(types))]);
+            unused.erase(name);
         }
         params_.push_back(names);
         functions_.push_back({"F" + std::to_string(k + 1), "(" + joined(declared) + ")", types[c_.below(std::size(types))], ""});
@@ -201,7 +209,7 @@ std::string Generator::body(size_t index, const std::vector<std::string> &params
         others.names.erase(others.names.begin());
         if (others.names.empty())
             others.names.push_back(params[0]);
-        const std::string condition = c_.below(3) ? pick(others.names) + pick({" = ", " > ", " <> "}) + literal()
+        const std::string condition = c_.below(3) ? cat({pick(others.names), pick({" = ", " > ", " <> "}), literal()})
                                                   : expr(others, 1);
         return "CASE WHEN " + condition + " THEN " + params[0] + " ELSE " + expr(others, 1) + " END";
     }
@@ -216,7 +224,8 @@ std::string Generator::body(size_t index, const std::vector<std::string> &params
            ") + 1 END";
 }
 
-// Functions each calling the one before it, once or twice: deeper than written out is allowed.
+// Functions each calling the one before it, once or twice, and deeper than a statement holds
+// them written out.
 void Generator::chain() {
     const bool doubling = c_.weighted({3, 1}) == 1;
     const size_t count = 2 + c_.below(doubling ? 8 : 38);
@@ -227,7 +236,6 @@ void Generator::chain() {
         if (k == 0) {
             body = expr({{"X"}, {}, {}, 0, true}, 1);
         } else {
-            const std::string inner = functions_[k - 1].name + "(X)";
             body = doubling ? pick({"F(F(X))", "F(X) + F(X)", "COALESCE(F(F(X)), X)"})
                             : pick({"ABS(F(X)) + 1", "F(X) + 1", "F(X)", "COALESCE(F(X), 0) - X",
                                     "CASE WHEN X > 0 THEN F(X) ELSE -1 END", "F(X + 1)"});
@@ -260,14 +268,14 @@ std::string Generator::expr(const Scope &s, int room) {
     case 0:
         return leaf(s);
     case 1:
-        return "(" + e() + pick({" + ", " - ", " * ", " / ", " % "}) + e() + ")";
+        return cat({"(", e(), pick({" + ", " - ", " * ", " / ", " % "}), e(), ")"});
     case 2:
-        return "(" + e() + pick({" = ", " <> ", " < ", " <= ", " > ", " >= "}) + e() + ")";
+        return cat({"(", e(), pick({" = ", " <> ", " < ", " <= ", " > ", " >= "}), e(), ")"});
     case 3: {
         const bool simple = c_.below(2);
         std::string text = simple ? "CASE " + e() : "CASE";
         for (size_t n = 1 + c_.below(2); n-- > 0;)
-            text += " WHEN " + (simple ? literal() : e()) + " THEN " + e();
+            text += cat({" WHEN ", simple ? literal() : e(), " THEN ", e()});
         if (c_.below(2))
             text += " ELSE " + e();
         return text + " END";
@@ -275,47 +283,46 @@ std::string Generator::expr(const Scope &s, int room) {
     case 4:
         switch (c_.below(4)) {
         case 0:
-            return "COALESCE(" + e() + ", " + e() + (c_.below(2) ? ", " + e() : "") + ")";
+            return cat({"COALESCE(", e(), ", ", e(), c_.below(2) ? ", " + e() : "", ")"});
         case 1:
-            return "IFNULL(" + e() + ", " + e() + ")";
+            return cat({"IFNULL(", e(), ", ", e(), ")"});
         case 2:
-            return "NULLIF(" + e() + ", " + e() + ")";
+            return cat({"NULLIF(", e(), ", ", e(), ")"});
         default:
-            return "VALUE(" + e() + ", " + e() + ")";
+            return cat({"VALUE(", e(), ", ", e(), ")"});
         }
     case 5:
         switch (c_.below(12)) {
         case 0:
-            return "(" + e() + " || " + e() + ")";
+            return cat({"(", e(), " || ", e(), ")"});
         case 1:
-            return "SUBSTR(" + e() + ", " + e() + (c_.below(2) ? ", " + e() : "") + ")";
+            return cat({"SUBSTR(", e(), ", ", e(), c_.below(2) ? ", " + e() : "", ")"});
         case 2:
-            return pick({"UPPER(", "LOWER(", "UCASE(", "LCASE(", "TRIM(", "RTRIM("}) + e() + ")";
+            return cat({pick({"UPPER(", "LOWER(", "UCASE(", "LCASE(", "TRIM(", "RTRIM("}), e(), ")"});
         case 3:
             return "LENGTH(" + e() + ")";
         case 4:
-            return "REPLACE(" + e() + ", " + e() + ", " + e() + ")";
+            return cat({"REPLACE(", e(), ", ", e(), ", ", e(), ")"});
         case 5:
-            return "INSTR(" + e() + ", " + e() + ")";
+            return cat({"INSTR(", e(), ", ", e(), ")"});
         case 6:
             return "HEX(" + e() + ")";
         case 7:
-            return "CONCAT(" + e() + ", " + e() + ")";
+            return cat({"CONCAT(", e(), ", ", e(), ")"});
         case 8:
             return "CHAR(" + e() + ")";
         case 9:
             return "TYPEOF(" + e() + ")";
         case 10:
-            return "(" + e() + " CONCAT " + e() + ")";
+            return cat({"(", e(), " CONCAT ", e(), ")"});
         default:
-            return "LTRIM(" + e() + ", " + e() + ")";
+            return cat({"LTRIM(", e(), ", ", e(), ")"});
         }
     case 6:
-        return "CAST(" + e() + " AS " +
-               pick({"INTEGER", "VARCHAR(10)", "DOUBLE", "BIGINT", "CHAR(3)", "DECIMAL(5,2)", "SMALLINT"}) + ")";
+        return cat({"CAST(", e(), " AS ", pick({"INTEGER", "VARCHAR(10)", "DOUBLE", "BIGINT", "CHAR(3)", "DECIMAL(5,2)", "SMALLINT"}), ")"});
     case 7: {
-        std::string text = "(" + e() + (c_.below(4) == 1 ? " NOT LIKE " : " LIKE ") +
-                           (c_.below(2) ? e() : pick({"'a%'", "'%b%'", "'_'", "'A%'", "'a!%b'", "'%'", "'1_'"}));
+        std::string text = cat({"(", e(), c_.below(4) == 1 ? " NOT LIKE " : " LIKE ",
+                                c_.below(2) ? e() : pick({"'a%'", "'%b%'", "'_'", "'A%'", "'a!%b'", "'%'", "'1_'"})});
         switch (c_.weighted({3, 2, 1, 1})) {
         case 1:
             text += " ESCAPE '!'";
@@ -344,40 +351,40 @@ std::string Generator::expr(const Scope &s, int room) {
     case 10:
         switch (c_.below(8)) {
         case 0:
-            return "(" + e() + " AND " + e() + ")";
+            return cat({"(", e(), " AND ", e(), ")"});
         case 1:
-            return "(" + e() + " OR " + e() + ")";
+            return cat({"(", e(), " OR ", e(), ")"});
         case 2:
             return "(NOT " + e() + ")";
         case 3:
-            return "(" + e() + (c_.below(2) ? " IS NULL)" : " IS NOT NULL)");
+            return cat({"(", e(), c_.below(2) ? " IS NULL)" : " IS NOT NULL)"});
         case 4:
-            return "(" + e() + (c_.below(2) ? " BETWEEN " : " NOT BETWEEN ") + e() + " AND " + e() + ")";
+            return cat({"(", e(), c_.below(2) ? " BETWEEN " : " NOT BETWEEN ", e(), " AND ", e(), ")"});
         case 5:
-            return "(" + e() + " IN (" + e() + ", " + literal() + ", " + literal() + "))";
+            return cat({"(", e(), " IN (", e(), ", ", literal(), ", ", literal(), "))"});
         case 6:
-            return "(" + e() + (c_.below(2) ? " IS " : " IS NOT ") + e() + ")";
+            return cat({"(", e(), c_.below(2) ? " IS " : " IS NOT ", e(), ")"});
         default:
-            return "(" + e() + " NOT IN (" + literal() + ", " + e() + "))";
+            return cat({"(", e(), " NOT IN (", literal(), ", ", e(), "))"});
         }
     case 11:
-        return "(" + pick({"-", "+", "- -"}) + e() + ")";
+        return cat({"(", pick({"-", "+", "- -"}), e(), ")"});
     case 12:
         if (s.body)
             // of a table that no statement changes: a body that reads what its statement
             // changes gives other values when it runs again, and DETERMINISTIC would be untrue
-            return pick({"(SELECT COUNT(*) FROM U WHERE A < ", "(SELECT MAX(Y) FROM U WHERE ID <> "}) + e() + ")";
+            return cat({pick({"(SELECT COUNT(*) FROM U WHERE A < ", "(SELECT MAX(Y) FROM U WHERE ID <> "}), e(), ")"});
         return pick(s.subqueries);
     case 13:
         return pick(s.aggregates);
     default:
         switch (c_.below(3)) {
         case 0:
-            return pick({"MAX(", "MIN("}) + e() + ", " + e() + ")";
+            return cat({pick({"MAX(", "MIN("}), e(), ", ", e(), ")"});
         case 1:
             return "ROUND(" + e() + ")";
         default:
-            return "ROUND(" + e() + ", " + pick({"1", "2", "-1"}) + ")";
+            return cat({"ROUND(", e(), ", ", pick({"1", "2", "-1"}), ")"});
         }
     }
 }
@@ -493,12 +500,11 @@ std::string Generator::statement(FunctionCase &k) {
     auto c = [&](const Scope &s) { return call(s, static_cast<int>(c_.below(3))); };
     switch (c_.weighted({4, 4, 3, 3, 2, 2, 2, 2, 2, 3, 2, 1, 3, 2, 2, 2, 2, 1, 1})) {
     case 0: // the select list
-        return "SELECT ID, " + c(t) + (c_.below(3) == 1 ? ", " + expr(t, 2) + " AS E" : "") + " FROM T ORDER BY ID";
+        return cat({"SELECT ID, ", c(t), c_.below(3) == 1 ? ", " + expr(t, 2) + " AS E" : "", " FROM T ORDER BY ID"});
     case 1:
         return "SELECT ID FROM T WHERE " + condition(t, static_cast<int>(c_.below(3))) + " ORDER BY ID";
     case 2:
-        return "SELECT ID, A FROM T ORDER BY " + (c_.below(2) ? c(t) : constant_call()) + (c_.below(2) ? " DESC" : "") +
-               ", ID";
+        return cat({"SELECT ID, A FROM T ORDER BY ", c_.below(2) ? c(t) : constant_call(), c_.below(2) ? " DESC" : "", ", ID"});
     case 3: {
         const std::string key = c_.below(2) ? c(t) : constant_call();
         switch (c_.below(3)) {
@@ -523,9 +529,9 @@ std::string Generator::statement(FunctionCase &k) {
         case 0:
             return "SELECT ID FROM T WHERE " + c(t) + " IN (1, 10, 'abc', NULL, 30, 2.5) ORDER BY ID";
         case 1:
-            return "SELECT ID FROM T WHERE A IN (" + c(t) + ", " + expr(t, 1) + ") ORDER BY ID";
+            return cat({"SELECT ID FROM T WHERE A IN (", c(t), ", ", expr(t, 1), ") ORDER BY ID"});
         default:
-            return "SELECT ID FROM T WHERE " + c(t) + (c_.below(2) ? " NOT" : "") + " IN (SELECT A FROM U) ORDER BY ID";
+            return cat({"SELECT ID FROM T WHERE ", c(t), c_.below(2) ? " NOT" : "", " IN (SELECT A FROM U) ORDER BY ID"});
         }
     case 7: {
         const Scope j = join_scope();
@@ -539,40 +545,37 @@ std::string Generator::statement(FunctionCase &k) {
         }
     }
     case 8:
-        return "SELECT " + c(t) + " FROM T UNION" + (c_.below(2) ? " ALL" : "") + " SELECT " + c(u_scope()) +
-               " FROM U ORDER BY 1";
+        return cat({"SELECT ", c(t), " FROM T UNION", c_.below(2) ? " ALL" : "", " SELECT ", c(u_scope()), " FROM U ORDER BY 1"});
     case 9: {
         if (c_.below(3) == 2) // an aggregate as an argument
             return "SELECT " + c(aggregate_scope({})) + " FROM T";
         std::string text = "SELECT ";
         for (size_t n = 1 + c_.below(2); n-- > 0;)
-            text += pick({"COUNT(", "SUM(", "MAX(", "MIN(", "AVG(", "TOTAL(", "COUNT(DISTINCT "}) + c(t) + ")" +
-                    (n ? ", " : "");
+            text += cat({pick({"COUNT(", "SUM(", "MAX(", "MIN(", "AVG(", "TOTAL(", "COUNT(DISTINCT "}), c(t), ")", n ? ", " : ""});
         return text + " FROM T";
     }
     case 10:
         if (c_.below(2)) {
             k.content = content_of_s;
-            return "INSERT INTO S (K, V) SELECT ID, " + c(t) + " FROM T" +
-                   (c_.below(2) ? " WHERE " + condition(t, 1) : std::string());
+            return cat({"INSERT INTO S (K, V) SELECT ID, ", c(t), " FROM T", c_.below(2) ? " WHERE " + condition(t, 1) : ""});
         }
         k.content = content_of_t;
-        return "INSERT INTO T (ID, A, B) SELECT ID + 100, " + c(u_scope()) + ", " + c(u_scope()) + " FROM U";
+        return cat({"INSERT INTO T (ID, A, B) SELECT ID + 100, ", c(u_scope()), ", ", c(u_scope()), " FROM U"});
     case 11:
         k.content = content_of_s;
-        return "INSERT INTO S VALUES (1, " + c(constant_scope()) + "), (2, " + c(constant_scope()) + ")";
+        return cat({"INSERT INTO S VALUES (1, ", c(constant_scope()), "), (2, ", c(constant_scope()), ")"});
     case 12:
         k.content = content_of_t;
         if (c_.below(2))
-            return "UPDATE T SET B = " + changing_call() + ", C = " + changing_call();
-        return "UPDATE T SET A = " + changing_call() + (c_.below(2) ? " WHERE " + expr(t, 1) : std::string());
+            return cat({"UPDATE T SET B = ", changing_call(), ", C = ", changing_call()});
+        return cat({"UPDATE T SET A = ", changing_call(), c_.below(2) ? " WHERE " + expr(t, 1) : ""});
     case 13:
         k.content = content_of_t;
         return "DELETE FROM T WHERE " + condition_on(changing_call(), t);
     case 14:
         if (c_.below(2))
-            return "VALUES (" + c(constant_scope()) + ", " + c(constant_scope()) + ")";
-        return "VALUES " + c(constant_scope()) + (c_.below(2) ? ", " + c(constant_scope()) : "");
+            return cat({"VALUES (", c(constant_scope()), ", ", c(constant_scope()), ")"});
+        return cat({"VALUES ", c(constant_scope()), c_.below(2) ? ", " + c(constant_scope()) : ""});
     case 15: {
         const std::string v = c(t);
         switch (c_.below(3)) {
