@@ -209,7 +209,7 @@ std::string Generator::body(size_t index, const std::vector<std::string> &params
         others.names.erase(others.names.begin());
         if (others.names.empty())
             others.names.push_back(params[0]);
-        const std::string condition = c_.below(3) ? cat({pick(others.names), pick({" = ", " > ", " <> "}), literal()})
+        const std::string condition = c_.below(3) ? cat({pick(others.names), pick({" = ", " > ", " <> "}), pick({"0", "1", "15"})})
                                                   : expr(others, 1);
         return "CASE WHEN " + condition + " THEN " + params[0] + " ELSE " + expr(others, 1) + " END";
     }
