@@ -16,9 +16,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -71,6 +74,38 @@ inline double thread_seconds_of(const std::function<void()> &work) {
     const double start = thread_seconds();
     work();
     return thread_seconds() - start;
+}
+
+// Runs a program to its end and returns the processor time it took (user and system), which a
+// loaded machine disturbs less than the time on the clock; a program that fails ends the
+// benchmark.
+inline double process_seconds(const std::vector<std::string> &args, const char *what) {
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s: %s failed\n", program, what);
+        std::exit(1);
+    }
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The bytes of a file; an empty text when it cannot be read.
+inline std::string read_file(const std::filesystem::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // A busy machine for as long as it lives: processes that spin on their own, ended by their ids.

@@ -5,6 +5,7 @@
 #include "bench_support.h"
 #include "grid.h"
 #include "instance.h"
+#include "run_support.h"
 #include "sql_exec.h"
 #include "types.h"
 #include "zal_output.h"
@@ -66,6 +67,8 @@ int main(int argc, char **argv) {
     bench::ProgramBench bench(argc, argv, "grid_fill_bench", table_rows);
     kestle::Program &program = bench.program();
     auto fill = [&program] {
+        // as a run starts its statement, just after the event loop ran
+        kestle::restart_yield_clock();
         if (kestle::ZAL_sql(program, query, true) != 0) {
             std::fprintf(stderr, "grid_fill_bench: the statement failed\n");
             std::exit(1);

@@ -40,7 +40,7 @@ SELECT REGION, SUBSTR(SALES_DATE, 1, 7) AS MONTH, SUM(SALES_COUNT) AS SOLD
 side. Neither fetches rows: the chart shows the database's own work. The SQL window's key
 with the line chart times whatever the window holds, twenty times.</p>
 }
-:sql Make a table of sensor readings
+:sql Make the reading tables
 {
 <p>100 000 readings, twice: once in a table without an index, once in a table with an index
 on the sensor number. The node can be clicked again: the tables are made only once.</p>

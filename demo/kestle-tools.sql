@@ -17,10 +17,11 @@ SELECT EMP_NO, FIRST_NAME, LAST_NAME, JOB
   ORDER BY LAST_NAME
 :sql Ask before a report
 {
-<p>The message window stays on the screen while the script runs and goes when it ends.</p>
+<p>Once the question is answered, the message window says what the script does; it stays on
+the screen while the script runs and goes when it ends.</p>
 }
-%DISPLAY Counting the sales of every region ...;
 %MSG TITLE="Sales report" TEXT="Count the sales of every region now?";
+%DISPLAY Counting the sales of every region ...;
 SELECT REGION, SUM(SALES_COUNT) AS SOLD
   FROM SALES
   GROUP BY REGION
@@ -43,19 +44,19 @@ running it. The SQL window's key with a window and a list ("Show textual explain
 does the same for its text.</p>
 }
 %EXPLAIN "SELECT E.LAST_NAME, D.DEPT_NAME FROM EMPLOYEE E JOIN DEPARTMENT D ON D.DEPT_NO = E.DEPT_NO WHERE E.SALARY > 50000"
-:sql A script for the command line processor
+:sql Two queries run by zal
 {
-<p><code>%ZAL</code> writes its statements into a script, runs the command line processor on
-it and shows the processor's report in the text editor.</p>
+<p><code>%ZAL</code> writes its statements into a script, runs the command line processor
+<code>zal</code> on it and shows the processor's report in the text editor.</p>
 }
 %ZAL "SELECT DEPT_NO, DEPT_NAME, LOCATION FROM DEPARTMENT ORDER BY DEPT_NO" "SELECT JOB, COUNT(*) AS PEOPLE FROM EMPLOYEE GROUP BY JOB ORDER BY JOB"
-:sql A system command
+:sql Date and free disk space
 {
 <p><code>%CMD</code> writes its lines into a batch file and runs it: here it notes the date
 and the free disk space and opens the note in the text editor.</p>
 }
 %CMD "date > ZALSYSTEM.TXT" "df -h . >> ZALSYSTEM.TXT" "notepad ZALSYSTEM.TXT"
-:sql A command window
+:sql Open a command window
 {
 <p><code>%CMD</code> alone opens a command window.</p>
 }

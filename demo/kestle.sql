@@ -95,7 +95,6 @@ SELECT EMP_NO, FIRST_NAME, LAST_NAME, JOB, SALARY
 SELECT EMP_NO, LAST_NAME, SALARY, BONUS, COMM,
        SALARY + COALESCE(BONUS, 0) + COALESCE(COMM, 0) AS TOTAL_PAY
   FROM EMPLOYEE
-  WHERE COMM > 0
   ORDER BY TOTAL_PAY DESC
 :sql A query that finds nothing
 {
@@ -140,9 +139,10 @@ SELECT JOB, COUNT(*) AS PEOPLE
 <p>Variables written in square brackets are replaced before a statement runs. The built-in
 ones hold the program's settings: VERSION, DATABASE, FONT and others.</p>
 }
-:sql Choose a department
+:sql Choose DEPT and CITY
 {
-<p><code>%VAR</code> sets variables; the next node uses <code>[DEPT]</code>.</p>
+<p><code>%VAR</code> sets variables; the next node uses <code>[DEPT]</code>, the one after it
+<code>[CITY]</code>.</p>
 }
 %VAR DEPT=R10 CITY=Eindhoven
 :sql The people of the chosen department
@@ -172,7 +172,7 @@ CREATE TABLE MEETING_NOTE (
   TEXT      VARCHAR(200) NOT NULL
 );
 %ENDIF
-:sql Add two notes
+:sql Empty the notes, add two
 DELETE FROM MEETING_NOTE;
 INSERT INTO MEETING_NOTE VALUES (1, 'R10', CURRENT DATE, 'New humidity sensor passed its field test');
 INSERT INTO MEETING_NOTE VALUES (2, 'S10', CURRENT DATE, 'Trade fair in Hanover booked')

@@ -69,6 +69,10 @@ public:
     SQLRETURN EndTran(SQLSMALLINT kind, SQLHANDLE h, SQLSMALLINT completion) {
         return call<decltype(::SQLEndTran)>("SQLEndTran", kind, h, completion);
     }
+    SQLRETURN Cancel(SQLHSTMT h) { return call<decltype(::SQLCancel)>("SQLCancel", h); }
+    SQLRETURN SetYieldProc(SQLHDBC hdbc, SQLYIELDPROC proc, SQLPOINTER context) {
+        return call<decltype(::SQLSetYieldProc)>("SQLSetYieldProc", hdbc, proc, context);
+    }
 
     // The last call could not be made; unbound_reason() tells why.
     bool unavailable() const { return unavailable_; }

@@ -85,6 +85,15 @@ void remove_file(const char *name) {
     fs::remove(name, ec);
 }
 
+bool write_explain_input(const std::string &statements) {
+    // Emptied rather than removed, the report keeps its mode for the tool's new one; an empty
+    // report counts as none yet.
+    std::error_code ec;
+    if (fs::exists(tool_output_file, ec) && !write_work_file(tool_output_file, ""))
+        remove_file(tool_output_file);
+    return write_work_file(explain_input_file, statements);
+}
+
 std::string zal_command_line(const std::string &opts, const std::string &script) {
     return std::string(zal_tool) + " /i /w /c zal " + opts + " -tvf " + script + " -o- -z " + tool_output_file;
 }
@@ -186,7 +195,6 @@ void cmd_dos(Program &p) {
 void cmd_zal(Program &p) {
     if (!has_arguments(p, "cmd_zal"))
         return;
-    remove_file(zal_script_file);
     remove_file(tool_output_file);
     ParsedCommand &c = p.cmd;
     std::string script = zal_script_file, opts;
@@ -202,7 +210,10 @@ void cmd_zal(Program &p) {
         }
         return true;
     });
-    if (!named) {
+    // The script of our own is written anew, keeping its mode, unless another is named.
+    if (named) {
+        remove_file(zal_script_file);
+    } else {
         parsestring(c, c.cmd_args);
         std::string text = joined_quoted(c, first, ";\n");
         text += std::string("!notepad ") + tool_output_file + ";\n";
@@ -235,10 +246,8 @@ bool ZAL_explain(Program &p, const std::string &stmt) {
     const std::string s = expand_marks(stmt, true);
     if (s.empty())
         return true;
-    remove_file(explain_input_file);
-    remove_file(tool_output_file);
     std::string failure;
-    if (!write_work_file(explain_input_file, s + "\n")) {
+    if (!write_explain_input(s + "\n")) {
         failure = cannot_write + std::string(explain_input_file);
     } else {
         Hourglass hourglass;

@@ -24,6 +24,11 @@ inline constexpr const char *cannot_write = "Cannot write the work file ";
 // Removes a work file, if there is one.
 void remove_file(const char *name);
 
+// Gets the explain tool's work files ready: its input written anew, and its earlier report
+// emptied, so that it is never taken for the new one. Both keep their modes. False when the
+// input cannot be written.
+bool write_explain_input(const std::string &statements);
+
 // How long an explain waits for the tool's report before it gives up.
 inline constexpr int explain_wait_seconds = 10;
 

@@ -29,6 +29,9 @@ void delete_in_order(QPointer<W> &...windows) {
 } // namespace
 
 Program::~Program() {
+    // The connection may outlive the program: it yields to it no more.
+    if (session.db_connected)
+        session.cli.SetYieldProc(session.hdbc, nullptr, nullptr);
     // The forms refer to this program: they go first. The main window takes the SQL and
     // output windows with it.
     delete_in_order(forms.wmf, forms.message_window, forms.spatial, forms.perf_plot, forms.graph, forms.viewpic,

@@ -87,6 +87,11 @@ void cmd_extras(Program &p) {
     p.master().TB->set_button_visible("qbe", true);
 }
 
+// A yield of the run itself: Escape then stops the run's next statement as it starts.
+void yield_in_run(Program &p) {
+    yield_dropping_input([&p] { p.run.cancel_pending = true; });
+}
+
 // The end of an interactive run: "Command completed" unless a statement failed. A last message
 // that went to a box, or to another window made current meanwhile, replaces "Running ..." too,
 // so that it never outlasts the run. After a failure the window that shows it comes in front
@@ -147,11 +152,13 @@ void runit(Program &p, bool interactive, const std::string &text) {
     run.cmd_error = false;
     if (trim(text).empty())
         return;
+    run.cancelled = false;
+    restart_yield_clock();
     QPointer<ZALSQL> running_on; // the status line that says "Running ..."
     if (interactive) {
         p.show_msg(show_entry, popup_no, msg_running, "", "runit");
         running_on = p.forms.cur_sql_form;
-        yield_events();
+        yield_in_run(p);
     }
     Hourglass hourglass;
     const std::vector<std::string> statements = split_run_text(crlf_line_ends(text), run.run_at);
@@ -170,9 +177,15 @@ void runit(Program &p, bool interactive, const std::string &text) {
         }
     }
 
+    // A silent run reports no failure, but a statement that the presenter stopped is told.
+    if (!interactive && run.cancelled && !run.cmd_error && !p.exec.silent_error.empty())
+        p.show_failure(show_text, popup_yes, msg_none, p.exec.silent_error, "runit");
     if (interactive)
         end_run(p, running_on);
     hide_message_window(p);
+    // What the presenter gave while the run held the thread is dropped, not handled after it.
+    yield_dropping_input({});
+    run.cancel_pending = false;
 }
 
 void do_cmd(Program &p, const std::string &stmt, bool interactive) {
@@ -191,6 +204,22 @@ void do_cmd(Program &p, const std::string &stmt, bool interactive) {
         return;
     }
     p.session.sql_rc = ZAL_sql(p, s, interactive);
+}
+
+void statement_yield(void *program) noexcept {
+    Program &p = *static_cast<Program *>(program);
+    try {
+        if (yield_due())
+            yield_in_run(p);
+        if (!p.run.cancel_pending)
+            return;
+        p.run.cancel_pending = false;
+        p.run.stop_run = true;
+        p.run.cancelled = true;
+        p.session.cli.Cancel(p.session.hstmt);
+    } catch (const std::exception &) {
+        // nothing unwinds into the CLI; the statement goes on
+    }
 }
 
 void do_nonsql(Program &p) {

@@ -3,6 +3,7 @@
 #include "session.h"
 
 #include "program.h"
+#include "runner.h"
 #include "text.h"
 #include "text_codec.h"
 #include "tree.h"
@@ -134,6 +135,7 @@ int ZAL_connect(Program &p, const std::string &database, const std::string &user
     if (s.db_connected && old_hdbc != s.hdbc)
         release(s.cli, old_henv, old_hdbc, true);
     s.db_connected = true;
+    s.cli.SetYieldProc(s.hdbc, statement_yield, &p);
     p.show_msg(show_entry, popup_no, msg_connected, database, "ZAL_connect");
     return 0;
 }

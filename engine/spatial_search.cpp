@@ -50,8 +50,7 @@ int SQLresults(Program &p, const std::string &sql) {
         col_info_rec &c = e.col_info[static_cast<std::size_t>(j)];
         c.offset = pos;
         c.length = static_cast<int32_t>(size) + 16;
-        s.sql_rc = s.cli.BindCol(s.hstmt, static_cast<SQLUSMALLINT>(j), SQL_C_CHAR, &e.fetch_buf[pos], c.length,
-                                 &indicator);
+        s.sql_rc = bind_column(p, j, c, indicator);
         if (cli_failed(s.sql_rc)) {
             ZAL_close(p);
             return -1;
@@ -61,7 +60,7 @@ int SQLresults(Program &p, const std::string &sql) {
 
     // Only the bound part of the buffer is ever read, so only that part needs clearing.
     unsigned char *const used = &e.fetch_buf[1];
-    const std::size_t used_len = static_cast<std::size_t>(pos - 1);
+    const std::size_t used_len = static_cast<std::size_t>(pos - 1) * Execution::char_bytes;
     std::memset(used, 0, used_len);
     SQLRETURN rc = s.cli.Fetch(s.hstmt);
     if (rc == SQL_NO_DATA_FOUND) {
@@ -75,7 +74,7 @@ int SQLresults(Program &p, const std::string &sql) {
             for (int j = 1; j <= std::min(n, SpatialSearch::max_columns); ++j) {
                 const col_info_rec &c = e.col_info[static_cast<std::size_t>(j)];
                 m.results[static_cast<std::size_t>(m.row_count)][static_cast<std::size_t>(j)] =
-                    round_long(lenient_number(ByteToStr(e.fetch_buf, c.offset, c.length)));
+                    round_long(lenient_number(e.column_value(c)));
             }
         }
         std::memset(used, 0, used_len);

@@ -114,7 +114,7 @@ ZALOutput &open_output(Program &p, QTreeWidgetItem *node, const std::string &tit
 }
 
 // Describes the result's columns into the grid's header and widths and binds them one after
-// another into the row buffer; the bytes bound, or none when a column cannot be (reported).
+// another into the row buffer; the characters bound, or none when a column cannot be (reported).
 std::optional<int> bind_columns(Program &p, ZALOutput &out, int count, SQLINTEGER &indicator) {
     Session &s = p.session;
     Execution &e = p.exec;
@@ -124,15 +124,17 @@ std::optional<int> bind_columns(Program &p, ZALOutput &out, int count, SQLINTEGE
 
     int pos = 1;
     for (int i = 0; i < count; ++i) {
-        std::array<SQLCHAR, 33> name{};
+        // The name field holds 32 characters, the last of them room for the 0.
+        constexpr int name_chars = 32;
+        std::array<SQLCHAR, name_chars * Execution::char_bytes + 1> name{};
         SQLSMALLINT name_len = 0, type = 0, scale = 0, nullable = 0;
         SQLUINTEGER size = 0;
-        s.sql_rc = s.cli.DescribeCol(s.hstmt, static_cast<SQLUSMALLINT>(i + 1), name.data(), 32, &name_len, &type,
-                                     &size, &scale, &nullable);
+        s.sql_rc = s.cli.DescribeCol(s.hstmt, static_cast<SQLUSMALLINT>(i + 1), name.data(),
+                                     name_chars * Execution::char_bytes, &name_len, &type, &size, &scale, &nullable);
         const auto stored = std::strlen(reinterpret_cast<const char *>(name.data()));
-        const std::string col_name =
-            trim(std::string(reinterpret_cast<const char *>(name.data()),
-                             std::min<std::size_t>(stored, static_cast<std::size_t>(std::max<int>(name_len, 0)))));
+        const std::string_view described(reinterpret_cast<const char *>(name.data()),
+                                         std::min<std::size_t>(stored, static_cast<std::size_t>(std::max<int>(name_len, 0))));
+        const std::string col_name = trim(utf8_chars(described, name_chars - 1));
         grid.set_text_matrix(0, i, col_name);
 
         const int col_size = static_cast<int>(std::min<SQLUINTEGER>(size, 1000));
@@ -150,8 +152,7 @@ std::optional<int> bind_columns(Program &p, ZALOutput &out, int count, SQLINTEGE
             return std::nullopt;
         }
         c.offset = pos;
-        s.sql_rc = s.cli.BindCol(s.hstmt, static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, &e.fetch_buf[pos], c.length,
-                                 &indicator);
+        s.sql_rc = bind_column(p, i + 1, c, indicator);
         if (cli_failed(s.sql_rc)) {
             s.sql_rc = ZAL_error(p);
             return std::nullopt;
@@ -171,12 +172,9 @@ SQLRETURN add_rows(Program &p, Grid &grid, int count, std::span<unsigned char> u
         ++n;
         row.clear();
         for (int j = 1; j <= count; ++j) {
-            const col_info_rec &c = e.col_info[static_cast<std::size_t>(j)];
-            const auto *b = reinterpret_cast<const char *>(&e.fetch_buf[static_cast<std::size_t>(c.offset)]);
-            const void *zero = std::memchr(b, 0, static_cast<std::size_t>(c.length));
             if (j > 1)
                 row += '\t';
-            row.append(b, zero ? static_cast<const char *>(zero) - b : c.length);
+            row += e.column_value(e.col_info[static_cast<std::size_t>(j)]);
         }
         grid.add_item(row, n);
         std::ranges::fill(used, 0);
@@ -199,6 +197,21 @@ void show_rows(Grid &grid, int n) {
 }
 
 } // namespace
+
+std::string_view Execution::column_value(const col_info_rec &c) const {
+    const auto *b = reinterpret_cast<const char *>(&fetch_buf[first_byte(c)]);
+    const void *zero = std::memchr(b, 0, byte_length(c));
+    const std::string_view value(b, zero ? static_cast<std::size_t>(static_cast<const char *>(zero) - b) : byte_length(c));
+    // A value of no more bytes than that has no more characters either.
+    const auto most = static_cast<std::size_t>(c.length - 1);
+    return value.size() <= most ? value : utf8_chars(value, most);
+}
+
+SQLRETURN bind_column(Program &p, int column, const col_info_rec &c, SQLINTEGER &indicator) {
+    Session &s = p.session;
+    return s.cli.BindCol(s.hstmt, static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, &p.exec.fetch_buf[Execution::first_byte(c)],
+                         static_cast<SQLINTEGER>(Execution::byte_length(c)), &indicator);
+}
 
 SQLRETURN prepare_execute(Program &p, std::string_view text) {
     Session &s = p.session;
@@ -268,7 +281,7 @@ int ZAL_sql(Program &p, const std::string &sql, bool interactive) {
 
     grid.set_rows(1000);
     // Only the bound part of the buffer is ever read, so only that part needs clearing.
-    const std::span<unsigned char> used(&e.fetch_buf[1], static_cast<std::size_t>(*bound));
+    const std::span<unsigned char> used(&e.fetch_buf[1], static_cast<std::size_t>(*bound) * Execution::char_bytes);
     std::ranges::fill(used, 0);
     const SQLRETURN first = s.cli.Fetch(s.hstmt);
     if (!row_fetched(first)) {
@@ -323,14 +336,17 @@ int ZAL_view(Program &p, const std::string &sql) {
     if (!row_fetched(static_cast<SQLRETURN>(s.sql_rc))) {
         p.show_failure(show_entry, popup_yes, msg_no_records, "", "ZAL_view");
     } else {
-        std::vector<SQLCHAR> field(10000, 0);
+        // 1000 characters are asked for, the last of them room for the 0.
+        constexpr std::size_t asked = 1000;
+        std::vector<SQLCHAR> field(asked * Execution::char_bytes, 0);
         SQLINTEGER ind = 0;
-        s.sql_rc = s.cli.GetData(s.hstmt, 1, SQL_C_CHAR, field.data(), 1000, &ind);
+        s.sql_rc = s.cli.GetData(s.hstmt, 1, SQL_C_CHAR, field.data(), static_cast<SQLINTEGER>(field.size()), &ind);
         if (cli_failed(s.sql_rc)) {
             s.sql_rc = ZAL_error(p);
             return 0;
         }
-        std::string value = ind == SQL_NULL_DATA ? std::string() : strip(reinterpret_cast<const char *>(field.data()));
+        const std::string_view got = utf8_chars(reinterpret_cast<const char *>(field.data()), asked - 1);
+        std::string value = ind == SQL_NULL_DATA ? std::string() : strip(std::string(got));
         for (std::size_t at = value.find("++"); at != std::string::npos; at = value.find("++", at))
             value.replace(at, 2, "\r\n");
         ZALViewText &viewer = p.view_text();

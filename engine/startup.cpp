@@ -11,6 +11,7 @@
 #include "session.h"
 #include "twips.h"
 #include "window_support.h"
+#include "work_file.h"
 #include "zal_master.h"
 #include "zal_intro.h"
 #include "zal_toolbar.h"
@@ -38,6 +39,8 @@ void Main(Program &p, const std::string &command_line) {
     std::error_code ec;
     const bool extras = set_defaults(p.settings, p.vars, p.run, p.notes, std::filesystem::current_path(ec).string());
     p.cur_screen = -1;
+    // What a write cut short by a kill left behind goes before the program writes anew.
+    remove_stale_work_files(p.settings.prog_dir);
     if (extras) {
         p.master().TB->set_button_visible("spatial", true);
         p.master().TB->set_button_visible("qbe", true);
@@ -58,7 +61,7 @@ void Main(Program &p, const std::string &command_line) {
     intro->close();
 
     ZALMaster &master = p.master();
-    master.show();
+    show_on_screen(master);
     master.fit_notes_pane();
 
     ZALSQL *sql = master.open_sql_window(true, false);
@@ -81,8 +84,6 @@ void Main(Program &p, const std::string &command_line) {
             master.mdi->setActiveSubWindow(sub);
         sql->SQLCommand->setFocus();
     }
-    // The SQL window, active now, may reach under the tools window: the tools stay in front.
-    tools.frame()->raise();
 }
 
 } // namespace kestle

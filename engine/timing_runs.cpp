@@ -152,6 +152,7 @@ bool runlots(Program &p, int color, int repeat, const std::string &title, const 
                                    color == pen_blue ? 255 : 0));
 
     p.perf_plotting = true;
+    restart_yield_clock();
     show_in_front(*window);
 
     int32_t total = 0;
@@ -185,6 +186,8 @@ bool runpair(Program &p, const std::string &title, const std::string &sql1, cons
     ZALPerfPlot &window = p.perf_plot();
     DataChart &chart = *window.Chart;
     chart.set_title(title);
+    // The average of an earlier GRAPH is no figure of this comparison.
+    chart.set_footnote("");
     chart.set_column_count(1);
     chart.set_row_count(2);
     chart.set_chart_type(DataChart::bar_3d);

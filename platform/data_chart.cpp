@@ -30,13 +30,8 @@ namespace kestle {
 
 namespace {
 
-// The font at a size a chart takes, or none for a size it ignores.
-std::optional<QFont> at_size(QFont f, double points) {
-    if (!(points > 0 && points <= 1000))
-        return std::nullopt;
-    f.setPointSizeF(points);
-    return f;
-}
+// A size that a chart takes; it ignores any other.
+bool usable_points(double points) { return points > 0 && points <= 1000; }
 
 // A fixed palette of strong colours that an audience tells apart, the most distinct first;
 // series and slices past its end take its colours again.
@@ -144,7 +139,7 @@ DataChart::DataChart(QWidget *parent) : QWidget(parent) {
     legend->detachFromChart();
     legend->setAlignment(Qt::AlignLeft); // entries flow down a column, then into the next
     legend->setShowToolTips(true);
-    legend_font_ = legend->font();
+    text_font_ = legend->font();
     connect(chart_, &QChart::plotAreaChanged, this, [this] { fit_to_plot(); });
     view_ = new QChartView(chart_, this);
     view_->setRenderHint(QPainter::Antialiasing);
@@ -158,6 +153,7 @@ DataChart::DataChart(QWidget *parent) : QWidget(parent) {
     layout->addWidget(view_, 1);
     layout->addWidget(footnote_label_);
     place_footnote();
+    apply_fonts();
 }
 
 void DataChart::set_row_count(int n) {
@@ -247,13 +243,19 @@ void DataChart::fit_title() {
         chart_->setTitle(shown);
 }
 
-double DataChart::title_size() const { return chart_->titleFont().pointSizeF(); }
+double DataChart::title_size() const { return own_points(title_points_); }
 
-void DataChart::set_title_size(double points) {
-    if (const std::optional<QFont> f = at_size(chart_->titleFont(), points)) {
-        chart_->setTitleFont(*f);
-        fit_title();
-    }
+void DataChart::set_title_size(double points) { set_own_points(title_points_, points); }
+
+double DataChart::own_points(std::optional<double> points) const {
+    return points.value_or(text_font_.pointSizeF() / text_scale_);
+}
+
+void DataChart::set_own_points(std::optional<double> &to, double points) {
+    if (!usable_points(points))
+        return;
+    to = points;
+    apply_fonts();
 }
 
 void DataChart::set_footnote(const std::string &text) {
@@ -261,11 +263,46 @@ void DataChart::set_footnote(const std::string &text) {
     footnote_label_->setText(qt(text));
 }
 
-double DataChart::footnote_size() const { return footnote_label_->font().pointSizeF(); }
+double DataChart::footnote_size() const { return own_points(footnote_points_); }
 
-void DataChart::set_footnote_size(double points) {
-    if (const std::optional<QFont> f = at_size(footnote_label_->font(), points))
-        footnote_label_->setFont(*f);
+void DataChart::set_footnote_size(double points) { set_own_points(footnote_points_, points); }
+
+void DataChart::set_value_title(const std::string &text) {
+    value_title_ = text;
+    if (y_axis_)
+        style_axis(y_axis_);
+}
+
+void DataChart::set_text_font(const QFont &font, double scale) {
+    text_font_ = font;
+    text_scale_ = scale > 0 ? scale : 1;
+    apply_fonts();
+}
+
+QFont DataChart::scaled_font(const QFont &base, std::optional<double> points) const {
+    QFont f = base;
+    f.setFamily(text_font_.family());
+    f.setPointSizeF(points ? *points * text_scale_ : text_font_.pointSizeF());
+    return f;
+}
+
+void DataChart::apply_fonts() {
+    chart_->setTitleFont(scaled_font(chart_->titleFont(), title_points_));
+    footnote_label_->setFont(scaled_font(footnote_label_->font(), footnote_points_));
+    for (QAbstractAxis *axis : chart_->axes())
+        style_axis(axis);
+    fit_to_plot();
+}
+
+void DataChart::style_axis(QAbstractAxis *axis) const {
+    if (axis->labelsFont() != text_font_)
+        axis->setLabelsFont(text_font_);
+    if (axis->titleFont() != text_font_)
+        axis->setTitleFont(text_font_);
+    if (axis == y_axis_) {
+        axis->setTitleText(shown_text(qt(value_title_)));
+        axis->setTitleVisible(!value_title_.empty());
+    }
 }
 
 void DataChart::set_footnote_location(int location) {
@@ -373,7 +410,9 @@ void DataChart::fit_value_axis() {
                    return cell.second == end;
                });
     };
-    const double lo = reached(least) ? least - span * headroom : least;
+    // Values of 0 or more are measured from 0: the axis starts there, and a point's marker at 0
+    // is drawn over it.
+    const double lo = least >= 0 ? 0 : reached(least) ? least - span * headroom : least;
     const double hi = std::max(reached(most) ? most + span * headroom : most, lo + span);
     y_axis_->setRange(lo, hi);
     y_axis_->applyNiceNumbers();
@@ -452,7 +491,7 @@ void DataChart::place_legend() {
         legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
         const QRectF plot = chart_->plotArea();
         const double room = chart_->size().width() * max_legend_share - left - right;
-        QFont font = legend_font_;
+        QFont font = text_font_;
         QSizeF entry;
         qsizetype rows = 1, columns = 1;
         for (;;) {
@@ -533,6 +572,8 @@ void DataChart::draw_grid(bool bars) {
     y_axis_ = new QValueAxis;
     chart_->addAxis(x, Qt::AlignBottom);
     chart_->addAxis(y_axis_, Qt::AlignLeft);
+    style_axis(x);
+    style_axis(y_axis_);
     fit_value_axis();
 
     if (bars) {
@@ -572,6 +613,8 @@ DataChart::Drawing DataChart::drawn() {
         redraw();
     Drawing d;
     d.title = plain_label(chart_->title());
+    if (y_axis_ && y_axis_->isTitleVisible())
+        d.value_title = plain_label(y_axis_->titleText());
     d.legend = chart_->legend()->isVisible();
     if (chart_->isPlotAreaBackgroundVisible())
         d.plot_fill = chart_->plotAreaBackgroundBrush().color();

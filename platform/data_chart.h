@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QMargins>
 #include <QPointF>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractAxis;
 class QBarCategoryAxis;
 class QChart;
 class QChartView;
@@ -69,12 +71,20 @@ public:
 
     std::string title() const { return title_; }
     void set_title(const std::string &text);
+    // Sizes as written, in points at the texts' own size; they are drawn scaled with the texts.
     double title_size() const;
     void set_title_size(double points);
     std::string footnote() const { return footnote_; }
     void set_footnote(const std::string &text);
     double footnote_size() const;
     void set_footnote_size(double points);
+    // The title of the value axis: the unit of the values.
+    std::string value_title() const { return value_title_; }
+    void set_value_title(const std::string &text);
+
+    // The font of the chart's texts: labels, axis titles and legend take it as it is; the title
+    // and the footnote take its family, at their own sizes times scale.
+    void set_text_font(const QFont &font, double scale);
     int footnote_location() const { return footnote_location_; }
     void set_footnote_location(int location);
 
@@ -104,6 +114,7 @@ public:
         std::vector<std::string> categories;
         std::vector<Series> series;
         std::string title;
+        std::string value_title;
         bool legend = false;
         std::optional<QColor> plot_fill;
     };
@@ -132,6 +143,12 @@ private:
     QColor series_color(int c) const;
     void style_line(QLineSeries *line, int c);
     void place_footnote();
+    // A text's own size as written (none: the texts' size), and setting it.
+    double own_points(std::optional<double> points) const;
+    void set_own_points(std::optional<double> &to, double points);
+    void apply_fonts();
+    void style_axis(QAbstractAxis *axis) const;
+    QFont scaled_font(const QFont &base, std::optional<double> points) const;
     // The texts that depend on the room the chart has: wrapped or turned category labels, the
     // legend's place and the title, each whole.
     void fit_to_plot();
@@ -151,7 +168,12 @@ private:
     std::map<std::pair<int, int>, double> data_; // (row, column) of the cells written
     int type_ = line_2d;
     std::string title_;
+    std::optional<double> title_points_; // none: the texts' own size
     std::string footnote_;
+    std::optional<double> footnote_points_;
+    std::string value_title_;
+    QFont text_font_;
+    double text_scale_ = 1;
     int footnote_location_ = 5;
     std::optional<QColor> base_fill_;
     std::map<int, QColor> pens_;
@@ -166,7 +188,6 @@ private:
     double label_width_ = 0; // the room of a category label, 0 before the chart is laid out
     bool turned_ = false;    // category labels run upwards
     QMargins margins_;       // the chart's own, without the legend's room
-    QFont legend_font_;      // the legend's own, where its entries fit
     bool pending_ = false;
 };
 

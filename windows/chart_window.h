@@ -20,6 +20,9 @@ public:
     void Chart_Click();
 
 protected:
+    // The chart's texts follow the window's font, as every window's texts do.
+    void fit_to_font() override;
+
     Program &p_;
 };
 

@@ -14,6 +14,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QWindow>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -27,6 +29,16 @@ void log_escaped(const char *handler, const char *what) noexcept {
 void disconnect_children(QObject &window) {
     for (QObject *child : window.findChildren<QObject *>())
         QObject::disconnect(child, nullptr, &window, nullptr);
+}
+
+void show_on_screen(QWidget &window) {
+    window.winId(); // the platform's window, which may know its frame before it is shown
+    const QRect area = window.screen()->availableGeometry();
+    const QMargins frame = window.windowHandle()->frameMargins();
+    window.resize(area.size().shrunkBy(frame).expandedTo(window.minimumSize()));
+    window.move(area.topLeft()); // the frame's corner
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    window.show();
 }
 
 void show_in_front(Form &f) {

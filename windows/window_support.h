@@ -40,6 +40,11 @@ void guarded(const char *name, F &&handler) noexcept {
 // signal then (a model's reset, a watched tool's end) must not reach that part.
 void disconnect_children(QObject &window);
 
+// Shows a window of its own maximised on its screen: it and its frame lie wholly inside the
+// screen's available area, and a larger screen gives it more room. It has that size at once,
+// before the window system has maximised it, and keeps it when restored.
+void show_on_screen(QWidget &window);
+
 // Shows the window above the others of the client area.
 void show_in_front(Form &f);
 // Brings one of a window's controls into sight: the window comes in front of the windows of the

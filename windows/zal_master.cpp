@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QDragMoveEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -42,6 +43,15 @@ namespace {
 
 constexpr const char *caption = "ZAL Meridian Store Demonstration Program";
 constexpr int design_width = 15360, design_height = 11520; // twips
+constexpr int panel_width = 3885, pane_width = 3735;      // twips, at the built-in text size
+
+// How much wider than at the built-in size the font sets a line of ordinary text.
+double text_widening(const QFont &font) {
+    static const QString sample = "The quick brown fox jumps over the lazy dog: 0123456789 THE QUICK BROWN FOX";
+    QFont built_in = font;
+    built_in.setPointSizeF(built_in_text_points);
+    return QFontMetricsF(font).horizontalAdvance(sample) / QFontMetricsF(built_in).horizontalAdvance(sample);
+}
 
 QTreeWidget *tree(QWidget *parent) {
     auto *t = new QTreeWidget(parent);
@@ -81,8 +91,7 @@ ZALMaster::ZALMaster(Program &p) : QMainWindow(nullptr), p_(p) {
     p.forms.windows.mdi = mdi;
 
     CoolBar1 = new QWidget;
-    CoolBar1->setMinimumSize(twips_to_px(3885), twips_to_px(5760 + 600));
-    CoolBar1->setFixedWidth(twips_to_px(3885));
+    CoolBar1->setMinimumHeight(twips_to_px(5760 + 600));
     auto *dock = new QDockWidget(this);
     dock->setObjectName("CoolBar1");
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -103,7 +112,7 @@ ZALMaster::ZALMaster(Program &p) : QMainWindow(nullptr), p_(p) {
     TB->add_button("info", "Help on ZALDEMO", "info");
     TB->set_button_visible("qbe", false);
     TB->set_button_visible("spatial", false);
-    place_twips(TB, 60, 60, 3735, 360);
+    place_twips(TB, 60, 60, pane_width, 360);
 
     Label1 = new QLabel("Commands", CoolBar1);
     TV = tree(CoolBar1);
@@ -111,8 +120,8 @@ ZALMaster::ZALMaster(Program &p) : QMainWindow(nullptr), p_(p) {
     Queries = tree(CoolBar1);
     Label3 = new QLabel("Help", CoolBar1);
     Web = new Browser(CoolBar1);
-    place_twips(Web, 60, 5760, 3735, 4335);
-    lay_out_panes();
+    place_twips(Web, 60, 5760, pane_width, 4335);
+    fit_panel_to_font();
 
     connect(TB, &KeyedToolBar::button_click, this, [this](const std::string &key) {
         guarded("TB_ButtonClick", [&] { TB_ButtonClick(key); });
@@ -347,19 +356,27 @@ void ZALMaster::lay_out_panes() {
     // give up that height, so the notes pane keeps its rule.
     const int heading = std::max(px_to_twips(Label1->sizeHint().height()), 255);
     const int grow = heading - 255;
-    place_twips(Label1, 60, 480, 3735, heading);
-    place_twips(TV, 60, 720 + grow, 3735, 2295 + tree_extra - grow);
-    place_twips(Label2, 60, 3120 + tree_extra, 3735, heading);
-    place_twips(Queries, 60, 3360 + tree_extra + grow, 3735, 2055 + extra - tree_extra - grow);
-    place_twips(Label3, 60, 5520 + extra, 3735, heading);
-    Web->move(Web->x(), twips_to_px(5760 + extra + grow));
+    const int width = px_to_twips(CoolBar1->width()) - (panel_width - pane_width);
+    place_twips(Label1, 60, 480, width, heading);
+    place_twips(TV, 60, 720 + grow, width, 2295 + tree_extra - grow);
+    place_twips(Label2, 60, 3120 + tree_extra, width, heading);
+    place_twips(Queries, 60, 3360 + tree_extra + grow, width, 2055 + extra - tree_extra - grow);
+    place_twips(Label3, 60, 5520 + extra, width, heading);
+    place_twips(Web, 60, 5760 + extra + grow, width, px_to_twips(Web->height()));
     fit_notes_pane();
+}
+
+void ZALMaster::fit_panel_to_font() {
+    // The whole panel widens, its fixed margins too, which leaves the titles a little more
+    // room than the font alone asks for.
+    CoolBar1->setFixedWidth(twips_to_px(static_cast<int>(panel_width * std::max(text_widening(font()), 1.0))));
+    lay_out_panes();
 }
 
 void ZALMaster::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        lay_out_panes();
+        fit_panel_to_font();
 }
 
 void ZALMaster::resizeEvent(QResizeEvent *event) {

@@ -50,6 +50,9 @@ public:
     // The tree and the query log share what the window's height has beyond its design height,
     // so the notes pane below them moves down and keeps its own rule.
     void lay_out_panes();
+    // The panel widens with the font, so that the tree's titles fit as they do at the built-in
+    // size; it never narrows below its design width.
+    void fit_panel_to_font();
     // Opens a new SQL window in the first free slot and makes it current; null (after the
     // message box) when all slots are in use. `shift` moves it 100 twips to the right.
     ZALSQL *open_sql_window(bool shift, bool show = true);

@@ -175,9 +175,7 @@ void ZALToolbar::TB_ButtonClick(const std::string &key) {
         failure = program + " was not found";
     } else {
         if (key == "explain") {
-            remove_file(explain_input_file);
-            remove_file(tool_output_file);
-            if (!write_work_file(explain_input_file, std::string(explain_sample) + ";\n")) {
+            if (!write_explain_input(std::string(explain_sample) + ";\n")) {
                 p_.message_box(cannot_write + std::string(explain_input_file));
                 return;
             }

@@ -2,21 +2,30 @@
 
 #include "line_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string_view>
 
 namespace kestle {
 
 LineReader::LineReader(const std::string &path) {
-    if (path.find('\0') != std::string::npos)
-        return;
-    file_.reset(std::fopen(path.c_str(), "rb"));
     struct stat st;
-    if (file_ && (fstat(fileno(file_.get()), &st) != 0 || !S_ISREG(st.st_mode)))
-        file_.reset();
-    if (file_)
-        buf_.resize(64 * 1024);
+    // Opening a FIFO to read waits for a writer, and opening a device may act on it: only a
+    // regular file is opened, and without waiting, in case another file took the name since.
+    if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, 0) == 0)
+        file_.reset(::fdopen(fd, "rb"));
+    if (!file_) {
+        ::close(fd);
+        return;
+    }
+    buf_.resize(64 * 1024);
 }
 
 bool LineReader::next(std::string &line) {

@@ -12,7 +12,8 @@ namespace kestle {
 class LineReader {
 public:
     // Opens regular files only: a directory, a device or a pipe counts as not openable, so
-    // that reading cannot block or run forever. A name holding a NUL cannot be opened.
+    // that neither opening nor reading can block or run forever. A name holding a NUL cannot
+    // be opened.
     explicit LineReader(const std::string &path);
     bool is_open() const { return file_ != nullptr; }
     // The next line without its line end; false at the end of the file (or on a read error).

@@ -13,6 +13,8 @@ struct RunState {
     bool stop_run = false;    // leave the statement loop before the next statement
     bool cmd_error = false;   // some statement of the current run failed
     bool exec_enabled = true; // false while skipping after a failed IF
+    bool cancel_pending = false; // Escape: the statement that runs, or the next to start, stops
+    bool cancelled = false;      // Escape stopped a statement of the current run
 };
 
 // Most statements one run executes; the rest of a longer text is dropped.

@@ -202,6 +202,18 @@ std::string_view utf8_prefix(std::string_view s, std::size_t max_bytes) {
     return s.substr(0, lead + length > max_bytes && b >= 0xC0 && b < 0xF8 ? lead : max_bytes);
 }
 
+std::string_view utf8_chars(std::string_view s, std::size_t count) {
+    auto byte = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    std::size_t end = 0;
+    for (; end < s.size() && count > 0; --count) {
+        const bool lead = byte(end) >= 0xC0;
+        ++end;
+        for (int more = 0; lead && more < 3 && end < s.size() && (byte(end) & 0xC0) == 0x80; ++more)
+            ++end;
+    }
+    return s.substr(0, end);
+}
+
 std::string sql_literal(std::string_view text) {
     std::string out = "'";
     for (char c : text) {

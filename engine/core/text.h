@@ -40,6 +40,10 @@ std::string error_text_of(std::string_view message);
 // are not UTF-8 are cut where the limit falls.
 std::string_view utf8_prefix(std::string_view s, std::size_t max_bytes);
 
+// The first `count` characters of s. A character is a UTF-8 lead byte with the continuation
+// bytes after it (at most three); any other byte counts as a character of its own.
+std::string_view utf8_chars(std::string_view s, std::size_t count);
+
 // The text as an SQL string literal: in single quotes, each quote inside doubled, so that no
 // text can end the literal early.
 std::string sql_literal(std::string_view text);

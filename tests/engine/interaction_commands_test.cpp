@@ -300,6 +300,31 @@ TEST_F(InteractionTest, ZalWritesItsScriptAndStartsTheProcessorOnIt) {
     EXPECT_EQ(status(), "zalcmd cannot be started");
 }
 
+// Each work file written anew, the explain tool's report among them, keeps the mode its owner
+// gave it: a private one stays private.
+TEST_F(InteractionTest, WorkFilesWrittenAnewKeepTheirModes) {
+    open_sql();
+    tool("zalcmd", "exit 0\n"); // the processor's own report is not written here
+    EnvVar path("PATH", this->path(true));
+    auto make_private = [&](const char *name) {
+        write_text(fx.dir / name, "earlier");
+        fs::permissions(fx.dir / name, fs::perms(0600));
+    };
+    for (const char *name : {batch_file, zal_script_file, explain_input_file})
+        make_private(name);
+    command("%CMD 'true'");
+    EXPECT_EQ(status(), "Command executed");
+    command("%ZAL 'VALUES 1'");
+    EXPECT_EQ(status(), "Command executed");
+    make_private(tool_output_file);
+    command("%EXPLAIN 'SELECT * FROM STAFF'");
+    EXPECT_EQ(status(), "Command executed");
+    for (const char *name : {batch_file, zal_script_file, explain_input_file, tool_output_file}) {
+        EXPECT_NE(work_file(name), "earlier") << name;
+        EXPECT_EQ(fs::status(fx.dir / name).permissions(), fs::perms(0600)) << name;
+    }
+}
+
 TEST_F(InteractionTest, ZalRunsTheProductsProcessorWhichShowsItsReport) {
     open_sql();
     // notepad hands the report to $VISUAL, which here notes what it was given.

@@ -224,6 +224,49 @@ TEST_F(SqlExecTest, LongColumnsAndNamesAndManyColumnsAreCut) {
     EXPECT_EQ(grid().text_matrix(1, 254), "255");
 }
 
+// A character takes one to four bytes; a value within its declared length shows whole in any
+// script, and a long column is cut after its first 1015 characters, never inside one.
+TEST_F(SqlExecTest, ValuesShowWholeCharactersWhateverTheirScript) {
+    open_sql();
+    const std::string ru = "\xD0\x96", ja = "\xE6\x97\xA5", emoji = "\xF0\x9F\x98\x80";
+    auto times = [](const std::string &s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct Case {
+        std::string type, value, shown;
+    } cases[] = {
+        {"VARCHAR(20)", "Достоевский Фёдор Ми", "Достоевский Фёдор Ми"},
+        {"VARCHAR(18)", times(ja, 18), times(ja, 18)},
+        {"CHAR(10)", times(emoji, 10), times(emoji, 10)},
+        {"VARCHAR(1)", "é", "é"},
+        {"VARCHAR(2000)", times(ru, 1990), times(ru, 1015)},
+        {"VARCHAR(2000)", std::string(1014, 'v') + times(ja, 10), std::string(1014, 'v') + ja},
+        {"VARCHAR(2000)", std::string(1000, 'v') + times(emoji, 50), std::string(1000, 'v') + times(emoji, 15)},
+        {"VARCHAR(3)", times(ru, 30), times(ru, 18)}, // longer than declared: its 19 characters less one
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type + " " + std::to_string(++n));
+        const std::string table = "U" + std::to_string(n);
+        make("CREATE TABLE " + table + " (V " + c.type + ", W INTEGER)");
+        make("INSERT INTO " + table + " VALUES ('" + c.value + "', 7)");
+        ASSERT_EQ(run("SELECT V, W FROM " + table), 0);
+        EXPECT_EQ(grid().text_matrix(1, 0), c.shown);
+        EXPECT_EQ(grid().text_matrix(1, 1), "7");
+    }
+    // A column's name shows its first 31 characters, whole.
+    ASSERT_EQ(run("SELECT 1 AS \"" + times(ru, 40) + "\", 2 AS \"" + times(ja, 20) + "\""), 0);
+    EXPECT_EQ(grid_row(grid(), 0), (std::vector<std::string>{times(ru, 31), times(ja, 20)}));
+    // VIEW shows at most 999 characters, whole.
+    make("CREATE TABLE VR (S VARCHAR(3000))");
+    make("INSERT INTO VR VALUES ('" + times(ru, 2000) + "')");
+    EXPECT_EQ(ZAL_view(program(), "SELECT S FROM VR"), 0);
+    EXPECT_EQ(program().view_text().text(), times(ru, 999));
+}
+
 TEST_F(SqlExecTest, FailingStatementIsMarkedInTheLogAndOnTheStatusLine) {
     open_sql();
     EXPECT_EQ(run("SELECT * FROM NOSUCH"), -1);
@@ -258,7 +301,7 @@ TEST_F(SqlExecTest, FetchThatFailsAfterSomeRowsShowsThemAndReportsTheFailure) {
     EXPECT_EQ(node_image(n), "sql-error");
     EXPECT_EQ(child_texts(n)[1], "Records found: 3");
     EXPECT_EQ(node_image(n->child(n->childCount() - 1)), "warning");
-    EXPECT_EQ(status().rfind("SQL0901N", 0), 0u) << status();
+    EXPECT_EQ(status().rfind("SQL0802N", 0), 0u) << status();
 }
 
 TEST_F(SqlExecTest, SilentRunsExecuteAndTimeOnly) {

@@ -5,10 +5,12 @@
 #include "keyed_toolbar.h"
 #include "presentation.h"
 #include "timing_runs.h"
+#include "zal_graph.h"
 #include "zal_perf_plot.h"
 
 #include <QTimer>
 
+#include <functional>
 #include <regex>
 
 using namespace kestle;
@@ -36,6 +38,16 @@ protected:
     Drawing drawing() { return chart().drawn(); }
     static bool is_average(const std::string &footnote) {
         return std::regex_match(footnote, std::regex("Average Response Time: [0-9]+\\.[0-9]{2}ms"));
+    }
+    // The presenter's input at each yield until one of GRAPH's own yields takes it: a yield
+    // inside a statement drops it.
+    void at_graph_yield(QObject *context, std::function<void()> input) {
+        QTimer::singleShot(0, context, [this, context, input] {
+            if (!program().perf_plotting)
+                return;
+            input();
+            at_graph_yield(context, input);
+        });
     }
 };
 
@@ -142,7 +154,7 @@ TEST_F(TimingRunsTest, ClosingTheWindowStopsGraphAtItsNextYield) {
         reset();
         command("%GRAPH REPEAT=1 SQL='VALUES 1'"); // the window exists before the run
         QPointer<ZALPerfPlot> w = window();
-        QTimer::singleShot(0, w, [&close, w] { close(*w); });
+        at_graph_yield(w, [&close, w] { close(*w); });
         command(std::string("%GRAPH REPEAT=20 SQL=\"") + counted + "\"");
         EXPECT_EQ(runs(), 2); // the warm-up and one recorded run
         EXPECT_EQ(program().forms.perf_plot, nullptr);
@@ -158,7 +170,7 @@ TEST_F(TimingRunsTest, ATreeClickStopsGraphAndHidesItsWindow) {
     ASSERT_EQ(readops(program(), "talk.sql"), 1);
     open_sql();
     ZALMaster &m = program().master();
-    QTimer::singleShot(0, &m, [&m] { click_node(*m.TV, m.TV->topLevelItem(0)); });
+    at_graph_yield(&m, [&m] { click_node(*m.TV, m.TV->topLevelItem(0)); });
     command(std::string("%GRAPH REPEAT=20 SQL=\"") + counted + "\"");
     EXPECT_EQ(runs(), 2);
     EXPECT_FALSE(program().perf_plotting);
@@ -203,6 +215,23 @@ TEST_F(TimingRunsTest, CompareDrawsTheAverageOfEachStatement) {
     command(std::string("%COMPARE SQL1=\"") + counted + "\" REPEAT=-2.5");
     EXPECT_EQ(runs(), 0);
     EXPECT_EQ(values(drawing().series.at(0)), (std::vector<double>{0}));
+}
+
+// The footnote of GRAPH is its own average: a comparison drawn after it carries none, and the
+// values of both read in milliseconds.
+TEST_F(TimingRunsTest, CompareAfterGraphShowsNoAverageAndBothSayMs) {
+    open_sql();
+    command("%GRAPH SQL='VALUES 1' REPEAT=2");
+    EXPECT_TRUE(is_average(chart().footnote())) << chart().footnote();
+    EXPECT_EQ(drawing().value_title, "ms");
+    command("%COMPARE SQL1='VALUES 1' SQL2='VALUES 2' REPEAT=2");
+    EXPECT_EQ(status(), "Command executed");
+    EXPECT_EQ(chart().footnote(), "");
+    EXPECT_EQ(drawing().value_title, "ms");
+    // A chart of the query result has values of no unit.
+    command("VALUES ('a', 1)");
+    command("%PLOT BAR LABELS=1 DATA=2");
+    EXPECT_EQ(program().graph().Chart->drawn().value_title, "");
 }
 
 TEST_F(TimingRunsTest, CompareThatCannotRun) {

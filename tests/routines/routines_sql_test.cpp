@@ -1,4 +1,4 @@
-// The routines as the database calls them, registered by demo/zal-functions.sql.
+// The routines as the database calls them, registered by demo/zal-functions.zal.
 #include "default_airports.h"
 #include "test_support.h"
 
@@ -28,7 +28,7 @@ class RoutinesSql : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(client.connect("SAMPLE"), SQL_SUCCESS) << client.last.message;
-        const auto statements = statements_of(read_text(source_dir() / "demo/zal-functions.sql"));
+        const auto statements = statements_of(read_text(source_dir() / "demo/zal-functions.zal"));
         ASSERT_EQ(statements.size(), 4u);
         for (const std::string &statement : statements) {
             Result r = client.run(statement);

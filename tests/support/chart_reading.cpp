@@ -14,6 +14,7 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QToolTip>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <array>
@@ -108,9 +109,16 @@ std::vector<double> points_outside_plot(DataChart &chart) {
     for (QAbstractSeries *s : c->series()) {
         if (auto *line = qobject_cast<QLineSeries *>(s)) {
             const double reach = (line->pointsVisible() ? line->markerSize() / 2 : 0) + line->pen().widthF() / 2;
+            // A point of 0 on an axis that starts at 0 stands on the axis: its marker is drawn
+            // over it, whole.
+            const QList<QAbstractAxis *> values = line->attachedAxes();
+            const bool from_zero = std::any_of(values.begin(), values.end(), [](QAbstractAxis *a) {
+                const auto *v = qobject_cast<QValueAxis *>(a);
+                return v && v->orientation() == Qt::Vertical && v->min() == 0;
+            });
             for (const QPointF &p : line->points()) {
                 const double y = c->mapToPosition(p, line).y();
-                if (y - reach < plot.top() || y + reach > plot.bottom())
+                if (y - reach < plot.top() || (y + reach > plot.bottom() && !(from_zero && p.y() == 0)))
                     out.push_back(p.y());
             }
         } else if (auto *bars = qobject_cast<QBarSeries *>(s)) {

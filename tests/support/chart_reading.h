@@ -31,7 +31,8 @@ double colour_difference(const QColor &a, const QColor &b);
 // The least difference between any two of the colours.
 double least_difference(const std::vector<QColor> &colours);
 
-// The points that are drawn, each with its marker, reaching outside the plot area.
+// The points that are drawn, each with its marker, reaching outside the plot area; a point of 0
+// standing on an axis that starts at 0 is drawn over the axis and counts as inside.
 std::vector<double> points_outside_plot(kestle::DataChart &chart);
 
 // The tip shown while the pointer rests on the label of category i (from 0).

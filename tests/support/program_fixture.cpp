@@ -11,6 +11,8 @@ namespace kestle_test {
 kestle::Answer ScriptedDialogs::message(const std::string &text, const std::string &title, kestle::MessageIcon icon,
                                         kestle::MessageButtons buttons) {
     shown.push_back({"message", text, title, icon, buttons, ""});
+    if (on_message)
+        on_message();
     if (message_answers.empty())
         return kestle::Answer::Ok;
     kestle::Answer a = message_answers.front();

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     std::deque<std::optional<std::string>> input_answers;
     std::deque<std::optional<std::string>> file_answers;
     std::deque<std::optional<kestle::FontChoice>> font_answers;
+    // Runs as each message box shows, before it is answered: what the presenter sees then.
+    std::function<void()> on_message;
 
     kestle::Answer message(const std::string &text, const std::string &title, kestle::MessageIcon icon,
                            kestle::MessageButtons buttons) override;

@@ -6,14 +6,17 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <sched.h>
+#include <mutex>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -144,6 +147,33 @@ bool wait_for_file(const fs::path &file, double seconds) {
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+UnwrittenFifo::UnwrittenFifo(const fs::path &path, int seconds) {
+    if (mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make the FIFO " + path.string());
+    guard_ = std::jthread([this, path, seconds](std::stop_token stop) {
+        std::mutex m;
+        std::condition_variable_any bound;
+        std::unique_lock lock(m);
+        while (!bound.wait_for(lock, stop, std::chrono::seconds(seconds), [] { return false; }) &&
+               !stop.stop_requested()) {
+            // Without a reader waiting this fails, and nothing happens.
+            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                waited_on_ = true;
+                close(fd);
+            }
+        }
+    });
+}
+
+int ended_process() {
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
 }
 
 EnvVar::EnvVar(const char *name, const std::optional<std::string> &value) : name_(name) {

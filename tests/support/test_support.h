@@ -5,11 +5,13 @@
 
 #include <zalcli.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace kestle_test {
@@ -81,6 +83,23 @@ void write_script(const std::filesystem::path &file, const std::string &body);
 // A program started without waiting writes its file a little later: waits a bounded while
 // for the file to exist with some content.
 bool wait_for_file(const std::filesystem::path &file, double seconds = 10);
+
+// A FIFO that nobody writes to, made at path for a scope: opening it to read waits for a
+// writer. Should the code under test wait so, the FIFO is opened for writing and closed again
+// every `seconds`, so that the test goes on to fail rather than hang.
+class UnwrittenFifo {
+public:
+    explicit UnwrittenFifo(const std::filesystem::path &path, int seconds = 60);
+    // Whether a reader waited on the FIFO and had to be set free.
+    bool waited_on() const { return waited_on_; }
+
+private:
+    std::atomic<bool> waited_on_{false};
+    std::jthread guard_;
+};
+
+// The process id of a child that has ended and been waited for: one that no process runs under.
+int ended_process();
 
 // Sets an environment variable (none: unsets it) for a scope; the old value comes back.
 class EnvVar {

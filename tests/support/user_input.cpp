@@ -11,11 +11,36 @@
 
 namespace kestle_test {
 
-void click_node(QTreeWidget &tree, QTreeWidgetItem *node) {
+namespace {
+
+// Where a node is drawn, its parents opened and the node scrolled into view.
+QPoint node_centre(QTreeWidget &tree, QTreeWidgetItem *node) {
     for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
         up->setExpanded(true);
     tree.scrollToItem(node);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
+    return tree.visualItemRect(node).center();
+}
+
+} // namespace
+
+void click_node(QTreeWidget &tree, QTreeWidgetItem *node) {
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, node_centre(tree, node));
+}
+
+void post_click_node(QTreeWidget &tree, QTreeWidgetItem *node) {
+    QWidget *viewport = tree.viewport();
+    const QPointF at = node_centre(tree, node);
+    const QPointF global = viewport->mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(viewport, new QMouseEvent(type, at, global, Qt::LeftButton,
+                                                              type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                               : Qt::NoButton,
+                                                              Qt::NoModifier));
+}
+
+void post_key(QWidget &target, Qt::Key key) {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(&target, new QKeyEvent(type, key, Qt::NoModifier));
 }
 
 void click_cell(kestle::Grid &grid, int row, int col, Qt::MouseButton button) {

@@ -17,6 +17,10 @@ namespace kestle_test {
 
 // A left click on a node where it is drawn: its parents opened and the node scrolled into view.
 void click_node(QTreeWidget &tree, QTreeWidgetItem *node);
+// The same click, and a key pressed on a window, queued as the window system queues them while
+// the program is busy: they arrive at its next yield to the event loop.
+void post_click_node(QTreeWidget &tree, QTreeWidgetItem *node);
+void post_key(QWidget &target, Qt::Key key);
 // A click on a cell of a grid in grid rows (1 is the first data row; 0 the header row).
 void click_cell(kestle::Grid &grid, int row, int col, Qt::MouseButton button = Qt::LeftButton);
 

@@ -4,14 +4,18 @@
 #include "chart_reading.h"
 
 #include "data_chart.h"
+#include "keyed_toolbar.h"
 #include "presentation.h"
+#include "window_support.h"
 #include "zal_graph.h"
 #include "zal_perf_plot.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QLegend>
+#include <QLabel>
 #include <QLegendMarker>
+#include <QValueAxis>
 
 using namespace kestle;
 using namespace kestle_test;
@@ -19,6 +23,15 @@ using namespace kestle_test;
 namespace {
 
 using Kind = DataChart::Kind;
+
+constexpr const char *head_count =
+    "SELECT D.DEPT_NAME, COUNT(*) FROM DEPARTMENT D JOIN EMPLOYEE E ON E.DEPT_NO = D.DEPT_NO GROUP BY D.DEPT_NAME"
+    " FETCH FIRST 8 ROWS ONLY";
+
+QValueAxis &value_axis(DataChart &chart) {
+    settle(chart);
+    return *qobject_cast<QValueAxis *>(chart.chart()->axes(Qt::Vertical).at(0));
+}
 
 // Colours at least this far apart are told apart at a glance; so many series or slices have
 // each their own, and past that neighbours still differ.
@@ -154,6 +167,69 @@ TEST_F(ChartLegibilityTest, TheHighestAndLowestPointsAreDrawnWhole) {
         command(plot);
         expect_readable(graph());
     }
+}
+
+// Values that are all 0 or more are measured from 0; only a negative one takes the axis below.
+TEST_F(ChartLegibilityTest, ValuesOfZeroOrMoreAreMeasuredFromZero) {
+    open_sql();
+    const struct {
+        const char *result;
+        const char *plot;
+        bool from_zero;
+    } cases[] = {
+        {"VALUES ('a', 0), ('b', 0), ('c', 0)", "%PLOT 2DLINE GROUP=1 LABELS=1 DATA=2", true},
+        {"VALUES ('a', 'x', 0), ('b', 'x', 7), ('c', 'x', 3)", "%PLOT LINE GROUP=2 LABELS=1 DATA=3", true},
+        {"VALUES ('a', 12.5), ('b', 40)", "%PLOT 2DBAR LABELS=1 DATA=2", true},
+        {"VALUES ('a', 0), ('b', -3)", "%PLOT BAR LABELS=1 DATA=2", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.result) + " " + c.plot);
+        command(c.result);
+        command(c.plot);
+        expect_readable(graph());
+        EXPECT_EQ(value_axis(graph()).min() == 0, c.from_zero) << value_axis(graph()).min();
+    }
+    // A timing run of a statement too quick to measure draws its points at 0 ms.
+    command("%GRAPH SQL='VALUES 1' REPEAT=3");
+    expect_readable(*program().perf_plot().Chart);
+    EXPECT_EQ(value_axis(*program().perf_plot().Chart).min(), 0);
+}
+
+// The charts' texts take FONT and FONTSIZE as every window's texts do, and still read whole.
+TEST_F(ChartLegibilityTest, ChartTextsFollowFontAndFontsize) {
+    open_sql();
+    for (double points : {8.0, 14.0}) {
+        SCOPED_TRACE(points);
+        dialogs().font_answers.push_back(FontChoice{"DejaVu Sans", points});
+        program().master().TB->click("settings");
+        command(head_count);
+        command("%PLOT 2DBAR LABELS=1 DATA=2 TITLE='Head count of the departments'");
+        command("%GRAPH SQL='VALUES 1' REPEAT=3");
+        const double scale = points / built_in_text_points;
+        for (DataChart *chart : {&graph(), program().perf_plot().Chart}) {
+            expect_readable(*chart);
+            QChart *c = chart->chart();
+            for (QAbstractAxis *axis : c->axes()) {
+                EXPECT_EQ(axis->labelsFont().family(), "DejaVu Sans");
+                EXPECT_EQ(axis->labelsFont().pointSizeF(), points);
+            }
+            EXPECT_EQ(c->titleFont().family(), "DejaVu Sans");
+        }
+        // The timing chart's own sizes, scaled alike.
+        DataChart &timing = *program().perf_plot().Chart;
+        EXPECT_NEAR(timing.chart()->titleFont().pointSizeF(), 12 * scale, 0.01);
+        EXPECT_EQ(timing.title_size(), 12);
+        const QFont footnote = timing.findChild<QLabel *>()->font();
+        EXPECT_EQ(footnote.family(), "DejaVu Sans");
+        EXPECT_NEAR(footnote.pointSizeF(), 10 * scale, 0.01);
+        EXPECT_NEAR(value_axis(timing).titleFont().pointSizeF(), points, 0.01);
+    }
+    // A pie's legend takes the font too, smaller only where its entries need it.
+    command(head_count);
+    command("%PLOT PIE LABELS=1 DATA=2");
+    expect_readable(graph());
+    EXPECT_EQ(graph().chart()->legend()->font().family(), "DejaVu Sans");
+    EXPECT_LE(graph().chart()->legend()->font().pointSizeF(), 14);
 }
 
 // The Part's red pen colours the bars of a comparison; nothing else in the chart is red.

@@ -51,15 +51,13 @@ std::vector<std::string> includes_of(const fs::path &file) {
     return names;
 }
 
-// The control files of demo/: the .sql files whose first line opens a record.
+// The .sql files of demo/, which the presenter's "Load new SQL file" offers: each must be a
+// control file.
 std::set<std::string> control_files() {
     std::set<std::string> names;
-    for (const auto &e : fs::directory_iterator(source_dir() / "demo")) {
-        std::ifstream in(e.path());
-        std::string first;
-        if (e.path().extension() == ".sql" && std::getline(in, first) && first.starts_with(':'))
+    for (const auto &e : fs::directory_iterator(source_dir() / "demo"))
+        if (e.path().extension() == ".sql")
             names.insert(e.path().filename().string());
-    }
     return names;
 }
 
@@ -142,7 +140,14 @@ protected:
     EnvVar path{"PATH", tools.path().string() + ":" + bin_dir().string() + ":/usr/bin:/bin"};
 };
 
+// Every .sql file is a presentation of its own, and the main one includes the others: none
+// loads into an empty tree.
 TEST_F(DemoTest, TheMainPresentationHoldsEveryControlFile) {
+    for (const std::string &file : control_files()) {
+        bool complete = false;
+        EXPECT_GT(readops(program(), file, &complete), 0) << file;
+        EXPECT_TRUE(complete) << file;
+    }
     std::set<std::string> reached{presentation};
     for (std::vector<std::string> next{presentation}; !next.empty();) {
         const std::string file = next.back();
@@ -160,6 +165,11 @@ TEST_F(DemoTest, EveryRunEndsAsItsAuthorMeant) {
     ASSERT_TRUE(complete);
     open_sql();
     dialogs().input_answers = {std::string("R20")};
+    bool message_window_at_question = false;
+    dialogs().on_message = [&] {
+        ZALMessages *m = program().forms.message_window;
+        message_window_at_question = message_window_at_question || (m && m->frame()->isVisible());
+    };
 
     // A record whose notes say that it can be clicked again: the second run completes too and
     // shows its result anew.
@@ -179,8 +189,15 @@ TEST_F(DemoTest, EveryRunEndsAsItsAuthorMeant) {
              EXPECT_EQ(d.kind, DataChart::Kind::Line);
              EXPECT_GT(d.series.size(), 1u);
          }},
+        {"Total pay of everybody",
+         [&](int) {
+             ZALOutput *out = output(program().forms.cur_sql_slot);
+             ASSERT_NE(out, nullptr);
+             const std::string everybody = query("SELECT COUNT(*) FROM EMPLOYEE").rows.at(0).at(0);
+             EXPECT_EQ(std::to_string(out->DataValues->rows() - 1), everybody);
+         }},
         {"Create a table for notes when it is missing", runs_again},
-        {"Make a table of sensor readings",
+        {"Make the reading tables",
          [&](int n) {
              runs_again(n);
              EXPECT_EQ(query("SELECT COUNT(*) FROM SENSOR_READING_IX").rows.at(0).at(0), "100000");
@@ -201,7 +218,10 @@ TEST_F(DemoTest, EveryRunEndsAsItsAuthorMeant) {
         {"Ask before a report",
          [&](int) {
              EXPECT_EQ(dialogs().shown.back().title, "Sales report");
+             EXPECT_FALSE(message_window_at_question);
+             // It came after the answer and went with the end of the run.
              ASSERT_NE(program().forms.message_window, nullptr);
+             EXPECT_EQ(program().forms.message_window->message(), "Counting the sales of every region ...");
              EXPECT_FALSE(program().forms.message_window->frame()->isVisible());
          }},
         {"The program's variables",
@@ -219,17 +239,17 @@ TEST_F(DemoTest, EveryRunEndsAsItsAuthorMeant) {
              EXPECT_TRUE(program().forms.view_text->isVisible());
              EXPECT_EQ(program().view_text().text().rfind("Cost = ", 0), 0u);
          }},
-        {"A script for the command line processor",
+        {"Two queries run by zal",
          [&](int) {
              EXPECT_EQ(recorded("ZALCMDS.OUT.opened"), "ZALCMDS.OUT\n");
              EXPECT_NE(read_text(fx.dir / tool_output_file).find("Sensor Research"), std::string::npos);
          }},
-        {"A system command",
+        {"Date and free disk space",
          [&](int) {
              EXPECT_EQ(recorded("ZALSYSTEM.TXT.opened"), "ZALSYSTEM.TXT\n");
              EXPECT_FALSE(read_text(fx.dir / "ZALSYSTEM.TXT").empty());
          }},
-        {"A command window", [&](int) { EXPECT_FALSE(recorded("terminal.args").empty()); }},
+        {"Open a command window", [&](int) { EXPECT_FALSE(recorded("terminal.args").empty()); }},
     };
 
     const ControlFile &c = program().control;

@@ -141,7 +141,7 @@ TEST_F(SmallWindowsTest, ExplainToolWhoseInputCannotBeWrittenIsNotStarted) {
     tools.TB->click("explain");
     EXPECT_EQ(dialogs().messages(), std::vector<std::string>{"Cannot write the work file ZALSQL.SQL"});
     EXPECT_TRUE(tools.findChildren<QProcess *>().isEmpty());
-    EXPECT_FALSE(std::filesystem::exists(fx.dir / "ZALCMDS.OUT"));
+    EXPECT_EQ(read_text(fx.dir / "ZALCMDS.OUT"), ""); // nothing to take for this statement's report
 }
 
 TEST_F(SmallWindowsTest, HelperThatFailsAfterItStartedIsToldInAMessageBox) {

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -78,7 +79,12 @@ TEST(StartupTest, StartsWithAControlFileAndExtras) {
     EXPECT_EQ(tools->top_twips(), 0);
     EXPECT_NEAR(tools->left_twips(),
                 px_to_twips(m.width()) - px_to_twips(m.CoolBar1->width()) - tools->width_twips() - 160, 30);
-    EXPECT_EQ(hidden_keys(*tools->TB), std::vector<std::string>{});
+    // The SQL window is in front: a tools key is out of sight only where it lies under it.
+    for (const std::string &key : hidden_keys(*tools->TB)) {
+        const QWidget *button = tools->TB->widgetForAction(tools->TB->button(key));
+        const QRect shown(button->mapTo(m.mdi->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(sql->frame()->geometry().intersects(shown)) << key;
+    }
     EXPECT_EQ(hidden_keys(*m.TB), std::vector<std::string>{});
     EXPECT_TRUE(p.run.run_on);
     EXPECT_EQ(p.exec.run_count, 0);
@@ -101,6 +107,38 @@ TEST(StartupTest, FreshInstanceWithoutControlFileStillStarts) {
     EXPECT_NE(page.find("ZAL Demonstration Program"), std::string::npos);
     ASSERT_NE(p.forms.cur_sql_form, nullptr);
     EXPECT_EQ(p.forms.cur_sql_slot, 1);
+}
+
+// A FIFO that no one writes to, as the control file or as an include, is refused like a file
+// that is missing, and the windows open.
+TEST(StartupTest, AControlFileThatIsNoRegularFileKeepsNothingWaiting) {
+    for (const char *control : {"pipe.sql", "kestle.sql"}) {
+        SCOPED_TRACE(control);
+        ProgramFixture fx;
+        UnwrittenFifo fifo(fx.dir / "pipe.sql");
+        write_text(fx.dir / "kestle.sql", ":section First\n:include pipe.sql\n");
+        Program &p = fx.program;
+        Main(p, std::string("file=") + control);
+        EXPECT_FALSE(fifo.waited_on());
+        EXPECT_EQ(fx.dialogs.messages(), (std::vector<std::string>{"File not found: pipe.sql"}));
+        EXPECT_TRUE(p.master().isVisible());
+        EXPECT_NE(p.forms.cur_sql_form, nullptr);
+    }
+}
+
+// What writes cut short by a kill left in the start-up directory goes at the next start; a
+// page whose owner made it private stays private when the program writes it anew.
+TEST(StartupTest, StartingClearsLeftoversOfKilledWritesAndKeepsModes) {
+    ProgramFixture fx;
+    write_text(fx.dir / "kestle.sql", ":section First\n");
+    write_text(fx.dir / "zalhelp.htm", "earlier");
+    fs::permissions(fx.dir / "zalhelp.htm", fs::perms(0600));
+    const std::string leftover = ".kestle-" + std::to_string(ended_process()) + "-0.tmp";
+    write_text(fx.dir / leftover, std::string(1 << 20, 'n'));
+    Main(fx.program, "");
+    EXPECT_FALSE(fs::exists(fx.dir / leftover));
+    EXPECT_NE(read_text(fx.dir / "zalhelp.htm").find("ZAL Demonstration Program"), std::string::npos);
+    EXPECT_EQ(fs::status(fx.dir / "zalhelp.htm").permissions(), fs::perms(0600));
 }
 
 TEST(StartupTest, TheCommandLinesFontSizeReachesEveryWindow) {

@@ -25,6 +25,12 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <set>
 
 using namespace kestle;
 using namespace kestle_test;
@@ -146,6 +152,40 @@ TEST_F(WindowTextTest, NotesAreAsLargeAsTheWindowsText) {
     ZALSQL &w = open_sql();
     w.TB->click("info");
     EXPECT_NEAR(page_text_points(*w.HTML, note), 14, 0.01);
+}
+
+// The panel widens with the font: every title of the demonstration's tree that fits at the
+// built-in size still fits at the other sizes.
+TEST_F(WindowTextTest, TheTreesTitlesFitAtEverySizeAsAtTheBuiltInSize) {
+    for (const auto &file : std::filesystem::directory_iterator(source_dir() / "demo"))
+        if (file.path().extension() == ".sql")
+            std::filesystem::copy_file(file.path(), fx.dir / file.path().filename());
+    ASSERT_GT(readops(program(), "kestle.sql"), 0);
+    QTreeWidget &tv = *program().master().TV;
+    tv.expandAll();
+    // The titles shown whole: the text with the margins the tree draws it in, inside the row.
+    auto fitting = [&tv] {
+        QApplication::processEvents();
+        const int margins = 2 * (tv.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tv) + 1);
+        std::set<std::string> whole;
+        for (QTreeWidgetItemIterator it(&tv); *it; ++it) {
+            QRect row = tv.visualItemRect(*it);
+            row.setRight(std::min(row.right(), tv.viewport()->width() - 1));
+            if (tv.fontMetrics().horizontalAdvance((*it)->text(0)) + margins <= row.width())
+                whole.insert(bytes((*it)->text(0)));
+        }
+        return whole;
+    };
+    const std::set<std::string> at_built_in = fitting();
+    EXPECT_GT(at_built_in.size(), 30u);
+    for (double points : {8.0, 14.0}) {
+        SCOPED_TRACE(points);
+        choose_font(points);
+        std::vector<std::string> cut;
+        std::ranges::set_difference(at_built_in, fitting(), std::back_inserter(cut));
+        EXPECT_EQ(cut, std::vector<std::string>{});
+        EXPECT_GT(program().master().mdi->viewport()->width(), 0);
+    }
 }
 
 TEST_F(WindowTextTest, EveryWindowTakesTheSizeOfTheSettingsKeyAndItsTextsFit) {

@@ -164,6 +164,38 @@ TEST_F(Cli, GetDataDeliversLongValuesInPieces) {
     EXPECT_STREQ(part, "abcd");
 }
 
+// Pieces of any size make up the value, a BLOB's digits split inside a byte too, and each
+// piece is told what is left of the value.
+TEST_F(Cli, GetDataReadsEveryKindOfValueInPiecesOfAnySize) {
+    const std::vector<std::string> whole = {"one", "00FF10", "5000000000", "12.50", "0.25", "0123456789ABCDEF01",
+                                            "", ""};
+    for (SQLINTEGER size = 2; size <= 9; ++size) {
+        SCOPED_TRACE("buffer of " + std::to_string(size));
+        Stmt s(db);
+        ASSERT_EQ(s.exec("SELECT NAME, B, BIG, AMOUNT, X, X'0123456789ABCDEF01', '', X'', NULL FROM T WHERE ID = 1"),
+                  SQL_SUCCESS);
+        ASSERT_EQ(SQLFetch(s.h), SQL_SUCCESS);
+        std::vector<char> part(static_cast<size_t>(size));
+        SQLINTEGER ind = 0;
+        for (size_t c = 0; c < whole.size(); ++c) {
+            const auto column = static_cast<SQLUSMALLINT>(c + 1);
+            std::string got;
+            SQLRETURN rc;
+            do {
+                rc = SQLGetData(s.h, column, SQL_C_CHAR, part.data(), size, &ind);
+                ASSERT_TRUE(rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) << whole[c];
+                EXPECT_EQ(ind, static_cast<SQLINTEGER>(whole[c].size() - got.size())) << whole[c];
+                got += part.data();
+            } while (rc == SQL_SUCCESS_WITH_INFO);
+            EXPECT_EQ(got, whole[c]);
+            EXPECT_EQ(SQLGetData(s.h, column, SQL_C_CHAR, part.data(), size, &ind), SQL_NO_DATA_FOUND) << whole[c];
+        }
+        EXPECT_EQ(SQLGetData(s.h, 9, SQL_C_CHAR, part.data(), size, &ind), SQL_SUCCESS);
+        EXPECT_EQ(ind, SQL_NULL_DATA);
+        EXPECT_EQ(SQLGetData(s.h, 9, SQL_C_CHAR, part.data(), size, &ind), SQL_NO_DATA_FOUND);
+    }
+}
+
 TEST_F(Cli, StatementWithoutResultHasNoColumnsAndCountsRows) {
     Stmt s(db);
     ASSERT_EQ(s.exec("UPDATE T SET NAME = 'x'"), SQL_SUCCESS);
@@ -356,13 +388,27 @@ TEST_F(Cli, TwoConnectionsWriteOneDatabase) {
     EXPECT_EQ(other.value("SELECT COUNT(*) FROM T"), "5");
 }
 
-TEST_F(Cli, DisconnectDropsStatementsAndAllowsAFreshConnect) {
+TEST_F(Cli, DisconnectDropsStatementsAndAllowsAFreshConnectOfTheNamesGiven) {
     SQLHSTMT h = 0;
     ASSERT_EQ(SQLAllocStmt(db.hdbc, &h), SQL_SUCCESS);
     ASSERT_EQ(SQLDisconnect(db.hdbc), SQL_SUCCESS);
     EXPECT_EQ(SQLExecute(h), SQL_INVALID_HANDLE);
     EXPECT_EQ(SQLDisconnect(db.hdbc), SQL_ERROR);
-    EXPECT_EQ(SQLConnect(db.hdbc, (SQLCHAR *)"SAMPLE", SQL_NTS, (SQLCHAR *)"", SQL_NTS, (SQLCHAR *)"", SQL_NTS),
+    // a name given with its length is the whole of that length: a NUL inside it is refused
+    const struct {
+        const char *database, *user;
+        SQLSMALLINT database_len, user_len;
+        const char *following;
+    } nuls[] = {{"SAM\0PLE", "", 7, 0, "SAM"}, {"SAMPLE", "ME\0YOU", 6, 6, "ME"}};
+    for (const auto &k : nuls) {
+        EXPECT_EQ(SQLConnect(db.hdbc, (SQLCHAR *)k.database, k.database_len, (SQLCHAR *)k.user, k.user_len,
+                             (SQLCHAR *)"", SQL_NTS),
+                  SQL_ERROR);
+        const Result r = diagnostic(SQL_ERROR, db.henv, db.hdbc, 0);
+        EXPECT_EQ(r.sqlcode, -7) << r.message;
+        EXPECT_NE(r.message.find("following \"" + std::string(k.following) + "\""), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(SQLConnect(db.hdbc, (SQLCHAR *)"SAMPLE and more", 6, (SQLCHAR *)"", SQL_NTS, (SQLCHAR *)"", SQL_NTS),
               SQL_SUCCESS);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM T"), "2");
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace kestle_test;
 
@@ -188,4 +189,40 @@ TEST_F(CliThreads, StatementsFreedFromAnotherThreadGiveInvalidHandleOrSuccess) {
     freer.join();
     EXPECT_EQ(unexpected, 0);
     EXPECT_EQ(slow.value("VALUES 1"), "1");
+}
+
+// Connections made at once on different threads share nothing: each has its own user, the login
+// name for an empty one, and records its own tables' creator.
+TEST(CliConnectsAtOnce, EachConnectionKeepsItsOwnUser) {
+    TempHome home;
+    const std::string login = Client("SAMPLE").value("VALUES USER");
+    ASSERT_FALSE(login.empty());
+    constexpr int threads = 8, rounds = 40;
+    std::vector<std::string> failures(threads);
+    {
+        std::vector<std::thread> running;
+        std::atomic<int> ready{0};
+        for (int t = 0; t < threads; ++t)
+            running.emplace_back([&, t] {
+                // half of them give no user id
+                const std::string user = t % 2 ? "USER" + std::to_string(t) : "";
+                const std::string expected = user.empty() ? login : user;
+                std::string &failed = failures[static_cast<size_t>(t)];
+                ++ready;
+                while (ready < threads)
+                    std::this_thread::yield();
+                for (int r = 0; r < rounds; ++r)
+                    if (Client c("SAMPLE", user); c.value("VALUES USER") != expected)
+                        failed += "connected as " + c.value("VALUES USER") + c.last.message + "\n";
+                Client c("SAMPLE", user);
+                const std::string table = "T" + std::to_string(t);
+                if (!c.run("CREATE TABLE " + table + " (A INTEGER)").ok() ||
+                    c.value("SELECT CREATOR FROM SYSORL.SYSTABLES WHERE NAME = '" + table + "'") != expected)
+                    failed += table + ": " + c.last.message + "\n";
+            });
+        for (std::thread &t : running)
+            t.join();
+    }
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(failures[static_cast<size_t>(t)], "") << "thread " << t;
 }

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <new>
+#include <sqlite3.h>
 
 using namespace kestle_test;
 
@@ -206,12 +207,15 @@ TEST_F(Routines, LibraryIsLoadedAtTheFirstCallNotAtConnect) {
     ASSERT_TRUE(db.run("CREATE FUNCTION PROBE (INTEGER) RETURNS INTEGER EXTERNAL NAME 'zalprobe!twice' LANGUAGE C")
                     .ok())
         << db.last.message;
-    // a definition stored with a path, as a database file from elsewhere may hold one
-    ASSERT_TRUE(db.run("INSERT INTO SYSZAL_FUNCTIONS (NAME, CREATOR, DEFINITION) VALUES ('PATHED', 'X', "
-                       "'CREATE FUNCTION PATHED (INTEGER) RETURNS INTEGER EXTERNAL NAME ''" +
-                       probe + "!twice'' LANGUAGE C')")
-                    .ok())
-        << db.last.message;
+    // a definition stored with a path, as a database file from elsewhere may hold one: the
+    // product itself writes none, nor lets a statement write it
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open((home / "SAMPLE.db").c_str(), &raw), SQLITE_OK);
+    const std::string pathed = "INSERT INTO SYSZAL_FUNCTIONS (NAME, CREATOR, DEFINITION) VALUES ('PATHED', 'X', "
+                               "'CREATE FUNCTION PATHED (INTEGER) RETURNS INTEGER EXTERNAL NAME ''" +
+                               probe + "!twice'' LANGUAGE C')";
+    EXPECT_EQ(sqlite3_exec(raw, pathed.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
     Client other("SAMPLE");
     ASSERT_EQ(other.last.rc, SQL_SUCCESS) << other.last.message;
     EXPECT_FALSE(loaded()) << "creating or connecting loaded the library";

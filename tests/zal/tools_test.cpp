@@ -130,6 +130,85 @@ TEST_F(Tools, ZalExitStatusAndConnection) {
     }
 }
 
+// What stands in comments and strings never runs, whatever lines they span, and an input that
+// cannot be read whole, or ends inside a comment or a string, says so in its exit status.
+TEST_F(Tools, ZalRunsExactlyWhatTheScriptHolds) {
+    Client db("SAMPLE");
+    ASSERT_TRUE(db.run("CREATE TABLE KEEP (A INTEGER)").ok()) << db.last.message;
+    fs::create_directory(work / "folder");
+    const struct {
+        const char *options; // the script s.zal follows them unless they name another
+        const char *script;
+        int status;
+        const char *shows;
+    } cases[] = {
+        // the demonstration's ZAL command reads its script as -tvf does
+        {"-tvf", "/*\nDROP TABLE KEEP;\n*/\nVALUES 'after';\n", 0, "\nafter\n"},
+        {"-vf", "/*\nDROP TABLE KEEP\n*/ VALUES 'after'\n", 0, "\nafter\n"},
+        {"-tf", "VALUES 'one;\n-- two /*' /* 'three;\n*/ || '!';\n", 0, "\none; -- two /*!\n"},
+        {"-tvf", "VALUES 1;\n/* never closed\nDROP TABLE KEEP;\n", 4,
+         "\nZAL0003N  The input ends inside the comment that begins on line 2.\n"},
+        {"-tf", "VALUES 1;\nVALUES 'never closed;\nDROP TABLE KEEP;\n", 4,
+         "\nSQL0010N  The string constant beginning with \"'never closed;\" does not have an ending string "
+         "delimiter.  SQLSTATE=42603\n"},
+        {"-tf", "\xEF\xBB\xBFVALUES 'marked';\r\nVALUES 'crlf'\r\n;\r\n", 0, "\nmarked\n"},
+        {"-tf folder", nullptr, 8, "zal: the script file \"folder\" cannot be read: Is a directory\n"},
+        {"-tf /proc/self/mem", nullptr, 8, "cannot be read: Input/output error\n"},
+        {"-tf /dev/zero", nullptr, 4, "SQL0101N  The statement is too long or too complex.  SQLSTATE=54001\n"},
+    };
+    for (const auto &k : cases) {
+        std::string command = "ZAL_DATABASE=SAMPLE " + tool("zal") + " " + k.options;
+        if (k.script) {
+            write_text(work / "s.zal", k.script);
+            command += " s.zal";
+        }
+        const Command c = run(command + " 2>&1");
+        EXPECT_EQ(c.status, k.status) << k.options << " " << (k.script ? k.script : "") << "\n" << c.output;
+        EXPECT_NE(c.output.find(k.shows), std::string::npos) << k.options << " " << (k.script ? k.script : "")
+                                                             << "\n" << c.output;
+        EXPECT_EQ(c.output.find("DROP"), std::string::npos) << c.output;
+        EXPECT_EQ(c.output.find("SQL0104N"), std::string::npos) << c.output;
+    }
+    EXPECT_TRUE(db.run("SELECT COUNT(*) FROM KEEP").ok()) << db.last.message;
+}
+
+// Statements commit as they end, but BEGIN holds them until COMMIT or ROLLBACK; a transaction
+// still open when the connection ends is committed, and a commit that fails is reported.
+TEST_F(Tools, ZalKeepsTheStatementsAfterBeginUntilTheyAreCommitted) {
+    Client db("SAMPLE");
+    ASSERT_TRUE(db.run("CREATE TABLE TX (A INTEGER)").ok()) << db.last.message;
+    ASSERT_TRUE(db.run("CREATE TABLE PARENT (ID INTEGER PRIMARY KEY)").ok()) << db.last.message;
+    ASSERT_TRUE(db.run("CREATE TABLE CHILD (ID INTEGER REFERENCES PARENT (ID) DEFERRABLE INITIALLY DEFERRED)").ok())
+        << db.last.message;
+    const std::string two = "INSERT INTO TX VALUES (1);\nINSERT INTO TX VALUES (2);\n";
+    const struct {
+        std::string script;
+        const char *rows; // in TX afterwards
+        int status;
+        const char *shows;
+    } cases[] = {
+        {"BEGIN;\n" + two + "SELECT COUNT(*) FROM TX;\nROLLBACK;\n", "0", 0, "\n          2\n"},
+        {"BEGIN;\n" + two + "COMMIT;\nROLLBACK;\n", "2", 0, ""},
+        {two + "ROLLBACK;\n", "2", 0, ""},
+        {"BEGIN;\n" + two, "2", 0, ""},
+        {"BEGIN;\n" + two + "TERMINATE;\n", "2", 0, "The TERMINATE command completed successfully."},
+        {"BEGIN;\n" + two + "CONNECT RESET;\nROLLBACK;\n", "2", 0, ""},
+        {"BEGIN;\n" + two + "CONNECT TO SAMPLE;\nROLLBACK;\n", "2", 0, ""},
+        {"BEGIN;\n" + two + "INSERT INTO CHILD VALUES (9);\n", "0", 4,
+         "\nSQL0530N  The insert, update or delete is not valid because a FOREIGN KEY value does not match its "
+         "parent key.  SQLSTATE=23503\n"},
+    };
+    for (const auto &k : cases) {
+        ASSERT_TRUE(db.run("DELETE FROM TX").ok()) << db.last.message;
+        write_text(work / "s.zal", k.script);
+        const Command c = run("ZAL_DATABASE=SAMPLE " + tool("zal") + " -tf s.zal");
+        EXPECT_EQ(c.status, k.status) << k.script << c.output;
+        EXPECT_NE(c.output.find(k.shows), std::string::npos) << k.script << c.output;
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM TX"), k.rows) << k.script << c.output;
+    }
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM CHILD"), "0");
+}
+
 TEST_F(Tools, ZalSizesColumnsFromTheirDeclaredLengths) {
     const struct {
         const char *column; // name and declared type
@@ -209,6 +288,59 @@ TEST_F(Tools, ZalPrintsEveryValueWhole) {
         EXPECT_EQ(lines[2], shown + std::string(k.width > chars ? k.width - chars : 0, ' ') + "           7")
             << k.type;
     }
+}
+
+// A statement past a limit of the engine, or one that asks what cannot be, is the statement's
+// failure with the product's message, never a system error; what can be done is done.
+TEST_F(Tools, ZalNamesEveryFailureOfAStatement) {
+    constexpr size_t limit = 2 * 1024 * 1024;
+    std::string sub_selects = "SELECT 1";
+    for (int i = 0; i < 30; ++i)
+        sub_selects = "SELECT * FROM (" + sub_selects + ")";
+    std::string sum = "1";
+    for (int i = 0; i < 1100; ++i)
+        sum += "+1";
+    // a VALUES element is put in parentheses: the text grows past the limit as it is translated
+    auto of_length = [](size_t n) { return "VALUES LENGTH('" + std::string(n - 17, 'x') + "')"; };
+    const struct {
+        const char *what;
+        std::string script; // one statement a line
+        int status;
+        std::string shows;
+    } cases[] = {
+        {"parentheses 10 000 deep", "VALUES " + std::string(10000, '(') + "1" + std::string(10000, ')'), 4,
+         "SQL0101N  The statement is too long or too complex.  SQLSTATE=54001"},
+        {"sub-selects 30 deep", sub_selects, 4, "SQL0101N"},
+        {"an expression past the engine's depth", "VALUES " + sum, 4, "SQL0101N"},
+        {"an integer sum that overflows",
+         "SELECT SUM(X) FROM (SELECT 9223372036854775807 AS X UNION ALL SELECT 1)", 4,
+         "SQL0802N  Arithmetic overflow or other arithmetic exception occurred.  SQLSTATE=22003"},
+        // no result has more rows than that: all of them
+        {"more rows than any result has", "SELECT ID FROM STAFF FETCH FIRST 99999999999999999999999 ROWS ONLY", 0,
+         "  35 record(s) selected."},
+        {"a count of rows that is no whole number", "SELECT ID FROM STAFF FETCH FIRST 1.5 ROWS ONLY", 4,
+         "SQL0104N  An unexpected token \"FIRST\" was found."},
+        {"a row count that is no number", "SELECT ID FROM STAFF LIMIT 1.5", 4,
+         "SQL0408N  A value is not compatible with the data type of its target.  SQLSTATE=42821"},
+        {"a value longer than the longest", "VALUES LENGTH(ZEROBLOB(1500000000))", 4,
+         "SQL0137N  The length resulting from the statement is greater than \"1000000000\" bytes.  SQLSTATE=54006"},
+        {"a NUL inside a database's name", std::string("CONNECT TO SAM\0PLE", 18), 4,
+         "SQL0007N  The character \"0x00\" following \"SAM\" is not valid.  SQLSTATE=42601"},
+        {"a statement of the longest length", of_length(limit), 0, "\n    " + std::to_string(limit - 17) + "\n"},
+        {"a statement one byte longer", of_length(limit + 1), 4, "SQL0101N"},
+        {"a catalog table dropped", "DROP TABLE SYSZAL_TABLES", 4,
+         "SQL0607N  \"DROP TABLE\" is not defined for system objects.  SQLSTATE=42832"},
+        {"a catalog table emptied", "DELETE FROM SYSZAL_FUNCTIONS", 4, "SQL0607N  \"DELETE\" is not defined"},
+    };
+    for (const auto &k : cases) {
+        write_text(work / "s.zal", k.script + "\n");
+        const Command c = run("ZAL_DATABASE=SAMPLE " + tool("zal") + " -f s.zal");
+        EXPECT_EQ(c.status, k.status) << k.what << "\n" << c.output.substr(0, 500);
+        EXPECT_NE(c.output.find(k.shows), std::string::npos) << k.what << "\n" << c.output.substr(0, 500);
+        EXPECT_EQ(c.output.find("SQL0901N"), std::string::npos) << k.what;
+    }
+    Client db("SAMPLE");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM SYSORL.SYSTABLES WHERE NAME = 'STAFF' AND CREATOR <> ''"), "1");
 }
 
 // Tests under a memory limit; the sanitizer pass leaves their suite out, as its allocator
@@ -425,6 +557,24 @@ TEST_F(Tools, ExplainReportIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(outcome, "");
 }
 
+// Any name the file system takes is written, up to the longest, and a report written anew keeps
+// the mode of the one it replaces; nothing else is left beside it.
+TEST_F(Tools, ExplainWritesAnyOutputNameAndKeepsItsMode) {
+    write_text(work / "in.sql", "SELECT * FROM STAFF;\n");
+    for (const std::size_t length : {241u, 255u}) {
+        const std::string name(length, 'r');
+        ASSERT_EQ(run(tool("zalexpln") + " -d SAMPLE -f in.sql -o " + name).status, 0) << length;
+        EXPECT_NE(read_text(work / name).find("Plan:"), std::string::npos);
+        fs::permissions(work / name, fs::perms(0600));
+        write_text(work / "in.sql", "SELECT * FROM EMPLOYEE;\n");
+        ASSERT_EQ(run(tool("zalexpln") + " -d SAMPLE -f in.sql -o " + name).status, 0) << length;
+        EXPECT_NE(read_text(work / name).find("SCAN EMPLOYEE"), std::string::npos);
+        EXPECT_EQ(fs::status(work / name).permissions(), fs::perms(0600));
+        EXPECT_EQ(names_in(work.path()), (std::vector<std::string>{"in.sql", name}));
+        fs::remove(work / name);
+    }
+}
+
 TEST_F(Tools, NotepadOpensTheFileInTheFirstEditorFound) {
     // a PATH that holds only the fake programs of each case and setsid
     const fs::path tools = work / "tools";
@@ -482,4 +632,22 @@ TEST_F(Tools, ProgramAndZalWriteToOneDatabaseAtOnce) {
     EXPECT_EQ(zal.status, 0) << zal.output;
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM BOTH WHERE WHO = 'zal'"), "100");
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM BOTH WHERE WHO = 'program'"), "100");
+}
+
+TEST_F(Tools, ZalFindsNamesQualifiedByTheirSchema) {
+    write_text(work / "s.zal", "CONNECT TO SAMPLE USER root USING x;\n"
+                               "SELECT COUNT(*) FROM ROOT.EMPLOYEE WHERE ROOT.EMPLOYEE.EMP_NO = (SELECT MIN(EMP_NO) FROM EMPLOYEE);\n"
+                               "CREATE TABLE ROOT.T2 (A INT);\n"
+                               "INSERT INTO ROOT.T2 VALUES (7);\n"
+                               "SELECT CREATOR FROM SYSORL.SYSTABLES WHERE NAME = 'T2';\n"
+                               "SELECT COUNT(*) FROM BOB.T2;\n");
+    const Command c = run(tool("zal") + " -tf s.zal");
+    EXPECT_EQ(c.status, 4) << c.output;
+    EXPECT_NE(c.output.find("          1\n\n  1 record(s) selected."), std::string::npos) << c.output;
+    EXPECT_NE(c.output.find("\nROOT\n"), std::string::npos) << c.output;
+    EXPECT_NE(c.output.find("ZAL0000I  The SQL command completed successfully.\n\n"
+                            "ZAL0000I  The SQL command completed successfully."),
+              std::string::npos)
+        << c.output;
+    EXPECT_NE(c.output.find("SQL0204N  \"BOB.T2\" is an undefined name."), std::string::npos) << c.output;
 }

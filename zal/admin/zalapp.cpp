@@ -1,6 +1,7 @@
 // The administrative calls: setting up and starting the instance, and table statistics.
 #include <zalapp.h>
 
+#include "catalog.h"
 #include "connection.h"
 #include "diagnostics.h"
 #include "instance.h"
@@ -192,6 +193,7 @@ Diagnostic collect_statistics(zal::Connection &c, const std::string &table) {
         " INSERT OR REPLACE INTO SYSZAL_STATS (NAME, CARD, STATS_TIME)"
         " SELECT upper(%Q), count(*), datetime('now', 'localtime') FROM \"%w\"; RELEASE ZAL_RUNSTATS;",
         name.c_str(), name.c_str(), name.c_str());
+    const zal::CatalogChange statistics;
     int rc = sqlite3_exec(db, quoted, nullptr, nullptr, nullptr);
     sqlite3_free(quoted);
     if (rc != SQLITE_OK) {

@@ -1,10 +1,12 @@
 // The catalog tables SYSORL.SYSTABLES and SYSORL.SYSCOLUMNS and the bookkeeping behind them.
 #include "catalog.h"
 
+#include "ascii.h"
 #include "query.h"
 #include "types.h"
 #include "vtab.h"
 
+#include <string_view>
 #include <vector>
 
 namespace zal {
@@ -20,6 +22,7 @@ bool ensure_system_tables(sqlite3 *db, Diagnostic &error) {
         if (have.integer(0) == 3)
             return true;
     } // done with the schema before it changes
+    const CatalogChange change;
     const char *tables = "CREATE TABLE IF NOT EXISTS SYSZAL_TABLES (NAME VARCHAR(128) NOT NULL PRIMARY KEY, "
                          "CREATOR VARCHAR(128) NOT NULL);"
                          "CREATE TABLE IF NOT EXISTS SYSZAL_STATS (NAME VARCHAR(128) NOT NULL PRIMARY KEY, "
@@ -30,6 +33,7 @@ bool ensure_system_tables(sqlite3 *db, Diagnostic &error) {
 }
 
 bool record_creator(sqlite3 *db, const std::string &object, const std::string &creator, bool replace) {
+    const CatalogChange change;
     return Query(db,
                  replace ? "INSERT OR REPLACE INTO SYSZAL_TABLES (NAME, CREATOR) VALUES (upper(?1), ?2)"
                          : "INSERT OR IGNORE INTO SYSZAL_TABLES (NAME, CREATOR) VALUES (upper(?1), ?2)",
@@ -38,6 +42,7 @@ bool record_creator(sqlite3 *db, const std::string &object, const std::string &c
 }
 
 bool forget_object(sqlite3 *db, const std::string &object) {
+    const CatalogChange change;
     return Query(db, "DELETE FROM SYSZAL_TABLES WHERE NAME = upper(?1)", {object}).run() &&
            Query(db, "DELETE FROM SYSZAL_STATS WHERE NAME = upper(?1)", {object}).run();
 }
@@ -46,6 +51,31 @@ bool table_exists(sqlite3 *db, const std::string &object) {
     return Query(db, "SELECT 1 FROM sqlite_schema WHERE type IN ('table','view') AND upper(name) = upper(?1)",
                  {object})
         .next();
+}
+
+bool schema_reaches(sqlite3 *db, const QualifiedName &name, const std::string &user, Diagnostic &error) {
+    if (name.schema == user)
+        return true;
+    Query creator(db,
+                  name.routine ? "SELECT 1 FROM SYSZAL_FUNCTIONS WHERE NAME = ?1 AND CREATOR = ?2"
+                               : "SELECT 1 FROM SYSZAL_TABLES WHERE NAME = upper(?1) AND CREATOR = ?2",
+                  {name.name, name.schema});
+    if (creator.next())
+        return true;
+    if (!creator.done())
+        error = from_engine(db, creator.rc());
+    return false;
+}
+
+bool schemas_reach(sqlite3 *db, const std::vector<QualifiedName> &names, const std::string &user, Diagnostic &error) {
+    for (const QualifiedName &n : names) {
+        Diagnostic failed;
+        if (!schema_reaches(db, n, user, failed)) {
+            error = failed.sqlcode != 0 ? failed : diagnose(Condition::UndefinedName, {n.schema + "." + n.name});
+            return false;
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -62,6 +92,7 @@ Cell text(std::string s) { return {false, 0, std::move(s)}; }
 Cell number(int64_t i) { return {true, i, {}}; }
 
 struct CatalogTable {
+    const char *name; // as the engine knows it
     const char *schema;
     bool (*produce)(sqlite3 *, std::vector<Row> &);
 };
@@ -136,7 +167,13 @@ struct CatalogVtab {
     }
 };
 
-const sqlite3_module catalog_module = eponymous_module<CatalogVtab>();
+// The catalog takes no change. With an update callback of its own, never called, a change is put
+// to the authorizer, which refuses it with the product's message instead of the engine's.
+const sqlite3_module catalog_module = [] {
+    sqlite3_module m = eponymous_module<CatalogVtab>();
+    m.xUpdate = [](sqlite3_vtab *, int, sqlite3_value **, sqlite3_int64 *) { return SQLITE_READONLY; };
+    return m;
+}();
 
 // The objects the catalog lists: user tables and views, never the engine's or the product's,
 // nor the tables in which a virtual table (an R*Tree) keeps its own data.
@@ -182,14 +219,92 @@ bool produce_syscolumns(sqlite3 *db, std::vector<Row> &rows) {
     });
 }
 
-CatalogTable systables{systables_schema, produce_systables};
-CatalogTable syscolumns{syscolumns_schema, produce_syscolumns};
+const CatalogTable catalog_tables[] = {{"SYSORL_SYSTABLES", systables_schema, produce_systables},
+                                       {"SYSORL_SYSCOLUMNS", syscolumns_schema, produce_syscolumns}};
+
+// Changes of system objects that the running thread's product code makes.
+thread_local int catalog_changes = 0;
+
+// The product's own tables and the catalog's, whatever the case of the name.
+bool system_object(const char *name) {
+    auto named = [name](std::string_view n) {
+        for (size_t i = 0; i < n.size(); ++i)
+            if (upper(name[i]) != n[i]) // stops at the end of name, whose NUL is no letter
+                return false;
+        return true;
+    };
+    if (!name)
+        return false;
+    if (named("SYSZAL_"))
+        return true;
+    for (const CatalogTable &t : catalog_tables)
+        if (named(t.name) && !name[std::char_traits<char>::length(t.name)])
+            return true;
+    return false;
+}
 
 } // namespace
 
+CatalogChange::CatalogChange() noexcept { ++catalog_changes; }
+
+CatalogChange::~CatalogChange() { --catalog_changes; }
+
+const char *CatalogChange::refused(int action, const char *first, const char *second) {
+    // what names the object: the table's name comes second for an index, a trigger and ALTER
+    const char *operation = nullptr;
+    const char *object = first;
+    switch (action) {
+    case SQLITE_INSERT:
+        operation = "INSERT";
+        break;
+    case SQLITE_UPDATE:
+        operation = "UPDATE";
+        break;
+    case SQLITE_DELETE:
+        operation = "DELETE";
+        break;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_VTABLE:
+        operation = "DROP TABLE";
+        break;
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+        operation = "DROP VIEW";
+        break;
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_VTABLE:
+        operation = "CREATE TABLE";
+        break;
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+        operation = "CREATE VIEW";
+        break;
+    case SQLITE_ALTER_TABLE:
+        operation = "ALTER TABLE";
+        object = second;
+        break;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
+        operation = "CREATE INDEX";
+        object = second;
+        break;
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+        operation = "CREATE TRIGGER";
+        object = second;
+        break;
+    default:
+        return nullptr;
+    }
+    return catalog_changes == 0 && system_object(object) ? operation : nullptr;
+}
+
 bool install_catalog(sqlite3 *db, Diagnostic &error) {
-    for (auto [name, table] : {std::pair{"SYSORL_SYSTABLES", &systables}, std::pair{"SYSORL_SYSCOLUMNS", &syscolumns}})
-        if (!engine_ok(db, sqlite3_create_module_v2(db, name, &catalog_module, table, nullptr), error))
+    for (const CatalogTable &t : catalog_tables)
+        if (!engine_ok(
+                db, sqlite3_create_module_v2(db, t.name, &catalog_module, const_cast<CatalogTable *>(&t), nullptr), error))
             return false;
     return true;
 }

@@ -21,8 +21,6 @@ namespace zal {
 
 namespace {
 
-constexpr int32_t max_statement_length = 2 * 1024 * 1024;
-
 struct Object {
     enum class Kind { Env, Dbc, Stmt };
     // A statement is held through its connection, which stays in the table while it is there.
@@ -43,6 +41,9 @@ struct Object {
     bool freeing = false; // the handle leaves the table as the call ends
     std::optional<Diagnostic> diagnostic;
     std::unique_ptr<Connection> connection; // Dbc, while connected
+    // Held while the connection goes, and by SQLCancel, which takes no hold: it must reach a
+    // call that holds the connection.
+    std::mutex connection_lock;
     std::optional<Statement> statement;     // Stmt, in place: one allocation less for each
 
     // A connection's statement objects whose handles were freed, for its next statements: a
@@ -140,6 +141,14 @@ public:
         // finalized outside the table's lock
         for (const ObjectPtr &o : gone)
             o->statement.reset();
+    }
+
+    // The connection object of a statement handle, kept while the caller uses it, or null.
+    ObjectPtr connection_of(SQLHANDLE hstmt) {
+        std::lock_guard guard(lock_);
+        Object *o = find(hstmt, Object::Kind::Stmt);
+        ObjectPtr *owner = o ? objects_.find(o->owner.self) : nullptr;
+        return owner ? *owner : nullptr;
     }
 
     // The connection made last among those still held, for the administrative calls.
@@ -243,7 +252,8 @@ SQLRETURN fail(Object &o, Diagnostic d) {
 }
 
 
-// A string argument with its length (SQL_NTS: up to its NUL), seen where the caller keeps it.
+// A string argument with its length (SQL_NTS: up to its NUL), seen where the caller keeps it. A
+// NUL inside a given length is refused: what is read up to its NUL would be less than was given.
 bool text_argument(const SQLCHAR *text, SQLINTEGER length, std::string_view &out, Diagnostic &error) {
     if (!text) {
         error = diagnose(Condition::InvalidArgument);
@@ -258,6 +268,10 @@ bool text_argument(const SQLCHAR *text, SQLINTEGER length, std::string_view &out
         return false;
     }
     out = std::string_view(reinterpret_cast<const char *>(text), static_cast<size_t>(length));
+    if (const size_t nul = out.find('\0'); nul != std::string_view::npos) {
+        error = diagnose(Condition::NulCharacter, {out.substr(nul > 20 ? nul - 20 : 0, std::min<size_t>(nul, 20))});
+        return false;
+    }
     return true;
 }
 
@@ -275,7 +289,10 @@ void disconnect(Registry &r, Object &dbc, SQLHANDLE h) {
     r.remove_children(h);
     dbc.spare = {};
     dbc.spares = 0;
-    dbc.connection.reset();
+    {
+        std::lock_guard guard(dbc.connection_lock);
+        dbc.connection.reset();
+    }
     r.disconnected(h);
 }
 
@@ -422,18 +439,19 @@ SQLRETURN SQLPrepare(SQLHSTMT hstmt, SQLCHAR *text, SQLINTEGER text_len) {
         Diagnostic error;
         if (!text_argument(text, text_len, sql, error))
             return fail(o, error);
-        if (sql.size() > static_cast<size_t>(max_statement_length))
+        // the limit is on what the caller wrote, not on what it becomes in the engine's SQL
+        if (sql.size() > static_cast<size_t>(SQL_MAX_STATEMENT_LENGTH))
             return fail(o, diagnose(Condition::StatementTooLong));
-        // a text that ends at its NUL holds none
-        if (auto nul = text_len == SQL_NTS ? sql.npos : sql.find('\0'); nul != std::string_view::npos)
-            return fail(o, diagnose(Condition::NulCharacter,
-                                    {sql.substr(nul > 20 ? nul - 20 : 0, std::min<size_t>(nul, 20))}));
         return s.prepare(sql, error) ? SQL_SUCCESS : fail(o, error);
     });
 }
 
 SQLRETURN SQLExecute(SQLHSTMT hstmt) {
     return with_statement(hstmt, [&](Object &o, Statement &s) -> SQLRETURN {
+        Connection &c = *o.owner.connection;
+        Connection::Run run(c);
+        if (c.yield_at_start())
+            return fail(o, diagnose(Condition::Interrupted));
         Diagnostic error;
         return s.execute(error) == SQL_SUCCESS ? SQL_SUCCESS : fail(o, error);
     });
@@ -502,6 +520,7 @@ SQLRETURN SQLBindCol(SQLHSTMT hstmt, SQLUSMALLINT column, SQLSMALLINT c_type, SQ
 
 SQLRETURN SQLFetch(SQLHSTMT hstmt) {
     return with_statement(hstmt, [&](Object &o, Statement &s) -> SQLRETURN {
+        Connection::Run run(*o.owner.connection);
         Diagnostic error;
         int rc = s.fetch(error);
         if (rc == SQL_ERROR)
@@ -622,6 +641,27 @@ SQLRETURN SQLEndTran(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT comp
         Diagnostic error;
         if (!s.prepare(completion == SQL_COMMIT ? "COMMIT" : "ROLLBACK", error) || s.execute(error) != SQL_SUCCESS)
             return fail(dbc, error);
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQLCancel(SQLHSTMT hstmt) {
+    return guarded(hstmt, Object::Kind::Stmt, [&]() -> SQLRETURN {
+        const ObjectPtr dbc = the_registry.connection_of(hstmt);
+        if (!dbc)
+            return SQL_INVALID_HANDLE;
+        std::lock_guard guard(dbc->connection_lock);
+        if (dbc->connection)
+            dbc->connection->cancel();
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQLSetYieldProc(SQLHDBC hdbc, SQLYIELDPROC proc, SQLPOINTER context) {
+    return with_object(hdbc, Object::Kind::Dbc, [&](Registry &, Object &dbc) -> SQLRETURN {
+        if (!dbc.connection)
+            return fail(dbc, diagnose(Condition::ConnectionClosed));
+        dbc.connection->set_yield(proc, context);
         return SQL_SUCCESS;
     });
 }

@@ -23,9 +23,21 @@ namespace zal {
 
 namespace {
 
-// Longer statements are refused with SQLCODE -101.
-constexpr int max_statement_bytes = 2 * 1024 * 1024;
+// The translation of a statement may be longer than what the user wrote (VALUES lists, special
+// registers, SQL functions written out), which max_statement_bytes limits; the engine refuses
+// only one grown far beyond that.
+constexpr int max_translation_bytes = 16 * max_statement_bytes;
 constexpr int busy_timeout_ms = 10000;
+
+// Refuses, as it is prepared, a statement that would change a system object, with the product's
+// message.
+int authorize(void *connection, int action, const char *first, const char *second, const char *, const char *) {
+    const char *operation = CatalogChange::refused(action, first, second);
+    if (!operation)
+        return SQLITE_OK;
+    static_cast<Connection *>(connection)->raise(diagnose(Condition::SystemObject, {operation}));
+    return SQLITE_DENY;
+}
 
 std::string user_of(const std::string &user) { return upper(user.empty() ? login_name() : user); }
 
@@ -98,7 +110,9 @@ Query Connection::prepare(const std::string &sql, Diagnostic &error) {
 bool Connection::install(Diagnostic &error) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busy_timeout_ms);
-    sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, max_statement_bytes);
+    sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, max_translation_bytes);
+    sqlite3_set_authorizer(db_, authorize, this);
+    sqlite3_progress_handler(db_, yield_steps, &Connection::progress, this);
     // A file that is not a database fails here, on its first read.
     const std::string setup = "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; SELECT count(*) FROM sqlite_schema; "
                               "PRAGMA cache_size=-" + std::to_string(page_cache_kib) + ";";
@@ -219,6 +233,34 @@ const std::shared_ptr<const Translation> &Connection::translation(std::string_vi
     }
     translation_bytes_ += bytes;
     return translations_.emplace(std::string(text), std::move(t)).first->second;
+}
+
+void Connection::set_yield(void (*proc)(void *), void *context) {
+    yield_ = proc;
+    yield_context_ = context;
+}
+
+// A cancel stops the statement here at the latest, also one that the engine's own interrupt
+// missed: the engine forgets it when a statement starts.
+int Connection::progress(void *self) {
+    auto &c = *static_cast<Connection *>(self);
+    if (c.yield_)
+        c.yield_(c.yield_context_);
+    return c.run_state_.load(std::memory_order_relaxed) == cancelled;
+}
+
+bool Connection::yield_at_start() {
+    if (yield_)
+        yield_(yield_context_);
+    return run_state_.load(std::memory_order_relaxed) == cancelled;
+}
+
+void Connection::cancel() {
+    int was = running;
+    run_state_.compare_exchange_strong(was, cancelled, std::memory_order_relaxed);
+    // stops a run of another thread before the next progress call
+    if (was != idle)
+        sqlite3_interrupt(db_);
 }
 
 bool Connection::execute_script(std::string_view script, Diagnostic &error) {

@@ -5,6 +5,7 @@
 #include "dialect.h"
 #include "query.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,11 +14,16 @@
 #include <sys/types.h>
 #include <unordered_map>
 
+#include <zalcli.h>
+
 struct sqlite3;
 
 namespace zal {
 
 class Routines;
+
+// Longer statement texts are refused with SQLCODE -101.
+inline constexpr int32_t max_statement_bytes = SQL_MAX_STATEMENT_LENGTH;
 
 // The engine's page cache of one connection, at most this many KiB: a picture search reads
 // some megabytes of pictures in its query and again in their fetches.
@@ -69,11 +75,33 @@ public:
     // Runs ZAL statements without results, one after another (the manager's set-up scripts).
     bool execute_script(std::string_view script, Diagnostic &error);
 
+    // The caller's procedure while a statement runs (SQLSetYieldProc): told as a run starts and
+    // from the engine's progress handler every yield_steps steps after. Null removes it.
+    static constexpr int yield_steps = 1000;
+    void set_yield(void (*proc)(void *), void *context);
+    // A call that runs a statement (SQLExecute, SQLFetch): only while it lasts does a cancel
+    // reach it, so one made before it, or between calls, is not kept for a later statement.
+    class Run {
+    public:
+        explicit Run(Connection &c) : c_(c) { c_.run_state_.store(running, std::memory_order_relaxed); }
+        ~Run() { c_.run_state_.store(idle, std::memory_order_relaxed); }
+        Run(const Run &) = delete;
+        Run &operator=(const Run &) = delete;
+
+    private:
+        Connection &c_;
+    };
+    // Calls the yield procedure, if any, as a run starts; whether the run was cancelled.
+    bool yield_at_start();
+    // SQLCancel: stops the run in progress, from any thread; does nothing between runs.
+    void cancel();
+
 private:
     Connection(sqlite3 *db, std::string database, std::string user);
     static std::unique_ptr<Connection> open_file(const std::string &path, const std::string &database,
                                                  const std::string &user, Diagnostic &error);
     bool install(Diagnostic &error);
+    static int progress(void *self);
 
     sqlite3 *db_;
     std::string database_;
@@ -96,6 +124,10 @@ private:
     ino_t inode_ = 0;
     bool lost_ = false;
     double last_file_check_ = 0;
+    void (*yield_)(void *) = nullptr;
+    void *yield_context_ = nullptr;
+    enum RunState { idle, running, cancelled };
+    std::atomic<int> run_state_{idle};
 };
 
 } // namespace zal

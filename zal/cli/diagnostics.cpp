@@ -34,10 +34,13 @@ constexpr Entry table[] = {
     {Condition::BlankStatement, -198, "42617", "The statement string of the PREPARE statement is blank or empty."},
     {Condition::NulCharacter, -7, "42601", "The character \"0x00\" following \"%1\" is not valid."},
     {Condition::StatementTooLong, -101, "54001", "The statement is too long or too complex."},
+    {Condition::ValueTooLong, -137, "54006", "The length resulting from the statement is greater than \"%1\" bytes."},
+    {Condition::ValueMismatch, -408, "42821", "A value is not compatible with the data type of its target."},
     {Condition::InvalidTypeLength, -604, "42611",
      "The length, precision, or scale attribute for column, distinct type, routine, or cast target type \"%1\" "
      "is not valid."},
     {Condition::NumericOverflow, -413, "22003", "Overflow occurred during numeric data type conversion."},
+    {Condition::ArithmeticOverflow, -802, "22003", "Arithmetic overflow or other arithmetic exception occurred."},
     {Condition::DuplicateKey, -803, "23505",
      "One or more values in the INSERT or UPDATE statement are not valid because the primary key or unique index "
      "on \"%1\" constrains table \"%2\" from having duplicate values for the key."},
@@ -61,6 +64,7 @@ constexpr Entry table[] = {
     {Condition::Interrupted, -952, "57014", "Processing was cancelled due to an interrupt."},
     {Condition::IoError, -1036, "58030", "An I/O error occurred while accessing the database: %1."},
     {Condition::ReadOnly, -551, "42501", "The database is read-only for this user: %1."},
+    {Condition::SystemObject, -607, "42832", "\"%1\" is not defined for system objects."},
     {Condition::SystemError, -901, "58004", "SQL system error: %1."},
     {Condition::FileOptionNotRead, -452, "428A1",
      "Unable to access the file \"%1\" referenced by a file variable.  Reason code: 1 (the file option is not "
@@ -148,7 +152,8 @@ constexpr Entry table[] = {
     {Condition::OptionNeedsFile, 0, "", "%1: the option %2 needs a file name"},
     {Condition::OptionNeedsValue, 0, "", "%1: the option %2 needs a value"},
     {Condition::ReportNotWritten, 0, "", "zal: the report file \"%1\" cannot be written"},
-    {Condition::ScriptNotRead, 0, "", "zal: the script file \"%1\" cannot be read"},
+    {Condition::ScriptNotRead, 0, "", "zal: the script file \"%1\" cannot be read: %2"},
+    {Condition::UnterminatedComment, 0, "", "ZAL0003N  The input ends inside the comment that begins on line %1."},
     {Condition::NoDatabaseGiven, 0, "", "zalexpln: no database was given (-d)"},
     {Condition::NoInputGiven, 0, "", "zalexpln: no input file was given (-f)"},
     {Condition::NoOutputGiven, 0, "", "zalexpln: no output file was given (-o)"},
@@ -244,6 +249,14 @@ std::string unrecognized_token(const std::string &s) {
     return token.substr(0, n);
 }
 
+// The engine's messages of a statement past one of its limits (its length aside, which has a
+// code of its own): nested too deeply, too many terms of some kind, a pattern too complex.
+bool past_engine_limit(const std::string &m) {
+    return m == "parser stack overflow" || m.starts_with("Expression tree is too large") ||
+           m.starts_with("too many ") || (m.starts_with("at most ") && m.ends_with(" tables in a join")) ||
+           m == "LIKE or GLOB pattern too complex";
+}
+
 std::string table_of(const std::string &column) {
     auto dot = column.find('.');
     return dot == std::string::npos ? column : column.substr(0, dot);
@@ -272,7 +285,13 @@ Diagnostic from_engine(int rc, int extended_rc, const std::string &m) {
     case SQLITE_LOCKED:
         return diagnose(Condition::Deadlock);
     case SQLITE_TOOBIG:
+        // a value the statement makes (the engine's longest is its default, a billion bytes),
+        // or the statement's own text
+        if (m == "string or blob too big")
+            return diagnose(Condition::ValueTooLong, {"1000000000"});
         return diagnose(Condition::StatementTooLong);
+    case SQLITE_MISMATCH:
+        return diagnose(Condition::ValueMismatch);
     case SQLITE_FULL:
         return diagnose(Condition::FileSystemFull);
     case SQLITE_NOMEM:
@@ -326,6 +345,10 @@ Diagnostic from_engine(int rc, int extended_rc, const std::string &m) {
         return diagnose(Condition::ValueCount);
     if (m.starts_with("unknown database "))
         return diagnose(Condition::UndefinedName, {after(m, "unknown database ")});
+    if (past_engine_limit(m))
+        return diagnose(Condition::StatementTooLong);
+    if (m == "integer overflow")
+        return diagnose(Condition::ArithmeticOverflow);
     return diagnose(Condition::SystemError, {m});
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace zal {
 
@@ -216,6 +217,21 @@ long long parse_length(std::string_view digits, std::string_view suffix) {
 
 namespace {
 
+// The engine's own names of its databases, which a schema never stands for.
+bool engine_database(const Token &t) {
+    const std::string n = upper(identifier_name(t));
+    return n == "MAIN" || n == "TEMP";
+}
+
+// The n of FETCH FIRST n ROWS: digits past the engine's largest integer ask for more rows than
+// any result has, so they ask for all of them, as that largest integer does.
+std::string row_count(const std::string &n) {
+    long long v = 0;
+    if (std::from_chars(n.data(), n.data() + n.size(), v).ec == std::errc::result_out_of_range)
+        return std::to_string(std::numeric_limits<long long>::max());
+    return n;
+}
+
 // The rewriting passes work on the full token list (spaces and comments kept, so the text
 // keeps its layout) and look at significant neighbours.
 class Rewriter {
@@ -348,6 +364,56 @@ public:
         }
     }
 
+    // schema.table, schema.table.column and schema.function(...) lose their schema, and each
+    // such name is noted once for the catalog to check; MAIN and TEMP are left to the engine.
+    // In a statement that creates a table, view or function the first table named is the new
+    // object, whose schema is its creator's.
+    void qualified_names(bool creates) {
+        std::vector<bool> from(1, false); // at each depth of parentheses: inside a FROM clause
+        bool object = creates;
+        // CREATE [UNIQUE] INDEX and CREATE [TEMP] TRIGGER name a table after ON
+        const size_t create = t_.empty() || t_[0].significant() ? 0 : next(0);
+        const size_t word = next(create), later = next(word);
+        const bool index_or_trigger = at(create, "CREATE") && (at(word, "INDEX") || at(word, "TRIGGER") ||
+                                                             at(later, "INDEX") || at(later, "TRIGGER"));
+        for (size_t i = 0; i < t_.size(); ++i) {
+            const Token &tok = t_[i];
+            if (tok.is_punct("(")) {
+                from.push_back(false);
+            } else if (tok.is_punct(")")) {
+                if (from.size() > 1)
+                    from.pop_back();
+            } else if (tok.is("FROM")) {
+                from.back() = true;
+            } else if (ends_from(tok)) {
+                from.back() = false;
+            }
+            if (!name(i) || punct(prev(i), ".") || (tok.is("IF") && (at(next(i), "NOT") || at(next(i), "EXISTS"))))
+                continue;
+            const Place place = place_of(i, from.back(), index_or_trigger);
+            const size_t dot = next(i), last = next(dot), after = next(last);
+            const bool qualified = punct(dot, ".") && name(last) && !engine_database(t_[i]);
+            if (place != Place::None && object) {
+                object = false;
+                if (qualified)
+                    drop_schema(i, dot);
+                continue;
+            }
+            if (!qualified)
+                continue;
+            if (punct(after, ".") && (name(next(after)) || punct(next(after), "*")))
+                note(i, last, false); // schema.table.column
+            else if (place == Place::Function || (place != Place::Table && punct(after, "(")))
+                note(i, last, true);
+            else if (place != Place::None)
+                note(i, last, false);
+            else
+                continue; // table.column
+            drop_schema(i, dot);
+        }
+    }
+    std::vector<QualifiedName> take_qualified() { return std::move(qualified_); }
+
     // FETCH FIRST n ROWS ONLY -> LIMIT n; OPTIMIZE FOR n ROWS, FOR READ ONLY, FOR FETCH ONLY and
     // a closing isolation clause (WITH UR) carry nothing the engine needs.
     void result_clauses() {
@@ -359,7 +425,10 @@ public:
                 size_t b = next(a);
                 std::string count = "1";
                 if (b < t_.size() && t_[b].kind == TokenKind::Number) {
-                    count = t_[b].text;
+                    // a count of rows is a whole number: the clause is kept, and refused, otherwise
+                    if (t_[b].text.find_first_not_of("0123456789") != std::string::npos)
+                        continue;
+                    count = row_count(t_[b].text);
                     b = next(b);
                 }
                 size_t c = next(b);
@@ -446,15 +515,65 @@ public:
     }
 
 private:
+    // Where a name stands: a table of a FROM clause (or a table function), a table of any other
+    // statement, a function that CREATE or DROP names, or an expression.
+    enum class Place { None, Source, Table, Function };
+
+    bool name(size_t i) const {
+        return i < t_.size() && (t_[i].kind == TokenKind::Ident || t_[i].kind == TokenKind::QuotedIdent);
+    }
+    static bool ends_from(const Token &t) {
+        for (const char *w : {"WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "WINDOW", "UNION", "EXCEPT", "INTERSECT",
+                              "RETURNING", "SET", "SELECT", "VALUES"})
+            if (t.is(w))
+                return true;
+        return false;
+    }
+    Place place_of(size_t i, bool in_from, bool index_or_trigger) const {
+        const size_t p = prev(i);
+        if (p >= t_.size())
+            return Place::None;
+        if (at(p, "FROM") || at(p, "JOIN") || (in_from && punct(p, ",")))
+            return Place::Source;
+        if (at(p, "FUNCTION"))
+            return Place::Function;
+        for (const char *w : {"INTO", "UPDATE", "TABLE", "VIEW", "INDEX", "TRIGGER", "EXISTS", "REFERENCES"})
+            if (at(p, w))
+                return Place::Table;
+        if (index_or_trigger && at(p, "ON"))
+            return Place::Table;
+        // UPDATE OR REPLACE schema.table
+        if (at(prev(p), "OR") && at(prev(prev(p)), "UPDATE"))
+            return Place::Table;
+        return Place::None;
+    }
+    void note(size_t schema, size_t object, bool routine) {
+        QualifiedName n{identifier_name(t_[schema]), identifier_name(t_[object]), routine};
+        if (std::none_of(qualified_.begin(), qualified_.end(), [&](const QualifiedName &q) {
+                return q.schema == n.schema && q.name == n.name && q.routine == n.routine;
+            }))
+            qualified_.push_back(std::move(n));
+    }
+    // A blank stays where a word before it would otherwise run into the name.
+    void drop_schema(size_t schema, size_t dot) {
+        const bool glued = schema > 0 && t_[schema - 1].kind != TokenKind::Space && t_[schema - 1].kind != TokenKind::Punct;
+        replace(schema, TokenKind::Space, glued ? " " : "");
+        erase(dot);
+    }
+
     std::vector<Token> t_;
     std::string invalid_length_;
+    std::vector<QualifiedName> qualified_;
 };
 
-std::string object_name(const std::vector<Token> &sig, size_t i) {
-    // schema.name names the object name
-    if (i + 2 < sig.size() && sig[i + 1].is_punct("."))
+// The object that CREATE or DROP names at i, and the schema it names it with.
+void object_name(const std::vector<Token> &sig, size_t i, Translation &out) {
+    if (i + 2 < sig.size() && sig[i + 1].is_punct(".")) {
+        if (!engine_database(sig[i]))
+            out.schema = identifier_name(sig[i]);
         i += 2;
-    return i < sig.size() ? identifier_name(sig[i]) : std::string();
+    }
+    out.object = i < sig.size() ? identifier_name(sig[i]) : std::string();
 }
 
 void classify(const std::vector<Token> &sig, Translation &out) {
@@ -483,7 +602,7 @@ void classify(const std::vector<Token> &sig, Translation &out) {
         ++i;
     if (at(i, "FUNCTION")) {
         out.kind = create ? StatementKind::CreateFunction : StatementKind::DropFunction;
-        out.object = object_name(sig, i + 1);
+        object_name(sig, i + 1, out);
         return;
     }
     const bool table = at(i, "TABLE");
@@ -496,16 +615,17 @@ void classify(const std::vector<Token> &sig, Translation &out) {
         i += 2;
     out.kind = create ? (table ? StatementKind::CreateTable : StatementKind::CreateView)
                       : (table ? StatementKind::DropTable : StatementKind::DropView);
-    out.object = object_name(sig, i);
+    object_name(sig, i, out);
 }
 
-void rewrite(Rewriter &r) {
+void rewrite(Rewriter &r, bool creates) {
     r.upper_identifiers();
     r.drop_data_subtypes();
     r.expand_lengths();
     r.special_registers();
-    r.table_functions();
     r.catalog_names();
+    r.qualified_names(creates);
+    r.table_functions();
     r.result_clauses();
     r.values_lists();
     r.concat_operator();
@@ -517,19 +637,28 @@ Translation translate(std::string_view zal_sql) {
     Translation out;
     std::vector<Token> tokens = lex(zal_sql);
     classify(significant(tokens), out);
-    // The routine catalog parses these itself; an unterminated string swallows all that a
-    // rewrite would add after it, so the engine reports it on the text as written.
-    if (out.kind == StatementKind::CreateFunction || out.kind == StatementKind::DropFunction ||
-        (!tokens.empty() && unterminated(tokens.back()))) {
+    const bool function = out.kind == StatementKind::CreateFunction || out.kind == StatementKind::DropFunction;
+    const bool creates = out.kind == StatementKind::CreateTable || out.kind == StatementKind::CreateView ||
+                         out.kind == StatementKind::CreateFunction;
+    // The routine catalog parses these itself (what they name with a schema is still noted); an
+    // unterminated string swallows all that a rewrite would add after it, so the engine reports
+    // it on the text as written.
+    if (function || (!tokens.empty() && unterminated(tokens.back()))) {
+        if (function) {
+            Rewriter names(std::move(tokens));
+            rewrite(names, creates);
+            out.qualified = names.take_qualified();
+        }
         out.sql = std::string(zal_sql);
         return out;
     }
     Rewriter r(std::move(tokens));
-    rewrite(r);
+    rewrite(r, creates);
     if (out.kind == StatementKind::CreateTable)
         r.integer_columns();
     out.sql = join(r.tokens());
     out.invalid_length = r.invalid_length();
+    out.qualified = r.take_qualified();
     return out;
 }
 
@@ -539,7 +668,7 @@ std::string translate_expression(std::string_view expression, const std::vector<
 
 std::vector<Token> expression_tokens(std::string_view expression, const std::vector<std::string> &params) {
     Rewriter r(lex(expression));
-    rewrite(r);
+    rewrite(r, false);
     std::vector<Token> &t = r.tokens();
     for (size_t i = 0; i < t.size(); ++i) {
         if ((t[i].kind != TokenKind::Ident && t[i].kind != TokenKind::QuotedIdent) || r.punct(r.prev(i), ".") ||

@@ -53,15 +53,26 @@ enum class StatementKind {
     Rollback,
 };
 
+// A table, view or function that a statement names with its schema. The engine's SQL names it
+// without (the engine would read the schema as a database of its own): the statement reaches
+// it only where the catalog says the schema is its creator's, or the schema is the current one.
+struct QualifiedName {
+    std::string schema;
+    std::string name;
+    bool routine = false; // a function; else a table or view (or an index or trigger)
+};
+
 struct Translation {
     std::string sql;     // the statement in the engine's SQL
-    // Where sql has SQL functions written out: the statement with them called, which runs when
-    // the written-out one does not prepare.
+    // Where sql has SQL functions written out: the statement with them called, which describes
+    // the result, gives the errors, and runs where the written-out one does not prepare.
     std::string called_sql;
     bool names_routine = false; // it calls a routine, whose definition it then depends on
     bool rollback = false;      // ROLLBACK, of the transaction or to a savepoint
     StatementKind kind = StatementKind::Other;
     std::string object;  // the table, view or function that CREATE or DROP names
+    std::string schema;  // the schema CREATE or DROP names its object with (empty: none)
+    std::vector<QualifiedName> qualified; // the other names with a schema, each once
     bool values = false; // a VALUES statement, whose columns are named by their number
     std::string invalid_length; // a length with a K/M/G suffix beyond max_type_length: refused
 };

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -27,19 +29,45 @@ int open_private_file(const fs::path &file, int flags) {
     return fd;
 }
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+    // strerror's buffer is shared by every thread; this one is the caller's
+    char buffer[256];
+    return strerror_r(errno, buffer, sizeof buffer);
+}
+
+namespace {
+
+// The login name and home directory of an account, through the reentrant call: what getpwuid
+// returns is shared by every thread, so connections made at once could read each other's.
+struct Account {
+    std::string name, home;
+};
+
+std::optional<Account> account(uid_t uid) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    int rc;
+    while ((rc = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (rc != 0 || !found)
+        return std::nullopt;
+    return Account{entry.pw_name ? entry.pw_name : "", entry.pw_dir ? entry.pw_dir : ""};
+}
+
+} // namespace
 
 fs::path home_dir() {
     if (const char *home = std::getenv("ZAL_HOME"); home && *home)
         return home;
     if (const char *data = std::getenv("XDG_DATA_HOME"); data && *data)
         return fs::path(data) / "zal";
-    const char *user_home = std::getenv("HOME");
-    if (!user_home || !*user_home) {
-        if (passwd *pw = getpwuid(getuid()))
-            user_home = pw->pw_dir;
-    }
-    return fs::path(user_home ? user_home : ".") / ".local" / "share" / "zal";
+    fs::path user_home = ".";
+    if (const char *home = std::getenv("HOME"); home && *home)
+        user_home = home;
+    else if (const std::optional<Account> a = account(getuid()); a && !a->home.empty())
+        user_home = a->home;
+    return user_home / ".local" / "share" / "zal";
 }
 
 fs::path instance_marker() { return home_dir() / "zal.instance"; }
@@ -66,8 +94,8 @@ bool valid_database_name(const std::string &name) {
 fs::path database_path(const std::string &name) { return home_dir() / (upper(name) + ".db"); }
 
 std::string login_name() {
-    if (passwd *pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name)
-        return pw->pw_name;
+    if (const std::optional<Account> a = account(geteuid()); a && !a->name.empty())
+        return a->name;
     if (const char *user = std::getenv("USER"); user && *user)
         return user;
     return "ZAL";

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <sqlite3.h>
+#include <utility>
 
 namespace zal {
 
@@ -40,6 +41,7 @@ bool Statement::prepare(std::string_view text, Diagnostic &error) {
 
 bool Statement::prepare_translation(std::string_view text, Diagnostic &error) {
     query_ = Query();
+    as_written_ = Query();
     prepared_ = executed_ = pending_row_ = done_ = described_ = false;
     row_count_ = -1;
     columns_.clear();
@@ -51,14 +53,18 @@ bool Statement::prepare_translation(std::string_view text, Diagnostic &error) {
     routines_generation_ = c_.routines().generation();
     if (names_routine_)
         text_ = text;
-    // only a CREATE or DROP goes back to its text or its object as it runs
+    // only a CREATE or DROP goes back to its text or its object as it runs, and a statement
+    // that names a schema to its names
     translation_.reset();
-    if (kind_ != StatementKind::Other)
+    if (kind_ != StatementKind::Other || !t->qualified.empty())
         translation_ = t;
     if (!t->invalid_length.empty()) {
         error = diagnose(Condition::InvalidTypeLength, {t->invalid_length});
         return false;
     }
+    if (!t->qualified.empty() && !schemas_reach(c_.db(), t->qualified, c_.user(), error))
+        return false;
+    schemas_checked_ = true;
     switch (kind_) {
     case StatementKind::Empty:
         error = diagnose(Condition::BlankStatement);
@@ -72,9 +78,19 @@ bool Statement::prepare_translation(std::string_view text, Diagnostic &error) {
     default:
         break;
     }
-    query_ = c_.prepare(t->sql, error);
-    if (!query_.prepared() && !t->called_sql.empty())
-        query_ = c_.prepare(t->called_sql, error);
+    if (t->called_sql.empty()) {
+        query_ = c_.prepare(t->sql, error);
+    } else {
+        // The statement as written is the reference: its errors are the statement's, and where
+        // the written-out one does not prepare (too deep or too long for the engine), it runs.
+        as_written_ = c_.prepare(t->called_sql, error);
+        if (as_written_.prepared()) {
+            Diagnostic ignored;
+            query_ = c_.prepare(t->sql, ignored);
+            if (!query_.prepared())
+                query_ = std::move(as_written_);
+        }
+    }
     prepared_ = query_.prepared();
     return prepared_;
 }
@@ -140,8 +156,15 @@ bool Statement::may_write() const {
 int Statement::execute_ddl(Diagnostic &error) {
     sqlite3 *db = c_.db();
     const bool create = kind_ == StatementKind::CreateTable || kind_ == StatementKind::CreateView;
-    const bool existed = create && table_exists(db, translation_->object);
+    const std::string &object = translation_->object, &schema = translation_->schema;
+    const bool existed = create && table_exists(db, object);
     done_ = true;
+    // one name, one object: another schema's object of the name is in the way
+    Diagnostic failed;
+    if (existed && !schema.empty() && !schema_reaches(db, {schema, object}, c_.user(), failed)) {
+        error = failed.sqlcode != 0 ? failed : diagnose(Condition::ObjectExists, {object});
+        return SQL_ERROR;
+    }
     // The object and its bookkeeping change together or not at all.
     if (!engine_ok(db, sqlite3_exec(db, "SAVEPOINT ZAL_DDL", nullptr, nullptr, nullptr), error)) {
         sqlite3_reset(query_.get());
@@ -149,8 +172,8 @@ int Statement::execute_ddl(Diagnostic &error) {
     }
     bool ok = step(error) != SQL_ERROR;
     sqlite3_reset(query_.get());
-    if (ok && !(create ? record_creator(db, translation_->object, c_.user(), !existed)
-                       : forget_object(db, translation_->object))) {
+    if (ok && !(create ? record_creator(db, object, schema.empty() ? c_.user() : schema, !existed)
+                       : forget_object(db, object))) {
         error = from_engine(db, sqlite3_errcode(db));
         ok = false;
     }
@@ -172,6 +195,10 @@ int Statement::execute(Diagnostic &error) {
     }
     if (names_routine_ && (c_.routines().refresh_if_changed() || routines_generation_ != c_.routines().generation()) &&
         !prepare(std::string(text_), error))
+        return SQL_ERROR;
+    // the catalog may have changed since the names were looked up for an earlier execute
+    if (translation_ && !translation_->qualified.empty() && !std::exchange(schemas_checked_, false) &&
+        !schemas_reach(c_.db(), translation_->qualified, c_.user(), error))
         return SQL_ERROR;
     c_.routines().statement_starts(names_routine_);
     if (rollback_)
@@ -232,13 +259,14 @@ void Statement::describe_all() {
     get_offset_.assign(static_cast<size_t>(n) + 1, 0);
     got_data_ = false;
     sqlite3 *db = c_.db();
+    sqlite3_stmt *written = as_written_.prepared() ? as_written_.get() : query_.get();
     for (int i = 0; i < n; ++i) {
         Description &d = columns_[static_cast<size_t>(i)];
-        const char *name = sqlite3_column_name(query_.get(), i);
+        const char *name = sqlite3_column_name(written, i);
         d.name = name ? name : "";
         if (values_ && d.name == "column" + std::to_string(i + 1))
             d.name = std::to_string(i + 1);
-        const char *declared = sqlite3_column_decltype(query_.get(), i);
+        const char *declared = sqlite3_column_decltype(written, i);
         if (declared)
             d.type = parse_declared_type(declared);
         if (!d.type.known) {
@@ -253,9 +281,9 @@ void Statement::describe_all() {
                 integer = sqlite3_column_int64(query_.get(), i);
             d.type = type_of_value(storage, sample, integer);
         }
-        const char *table = sqlite3_column_table_name(query_.get(), i);
-        const char *origin = sqlite3_column_origin_name(query_.get(), i);
-        const char *database = sqlite3_column_database_name(query_.get(), i);
+        const char *table = sqlite3_column_table_name(written, i);
+        const char *origin = sqlite3_column_origin_name(written, i);
+        const char *database = sqlite3_column_database_name(written, i);
         int not_null = 0;
         if (table && origin &&
             sqlite3_table_column_metadata(db, database, table, origin, nullptr, nullptr, &not_null, nullptr,
@@ -311,24 +339,15 @@ int Statement::deliver_row(Diagnostic &error) {
         if (!b.buffer && !b.len_or_ind)
             continue;
         const int i = static_cast<int>(col) - 1;
-        std::string_view value;
-        const int storage = sqlite3_column_type(query_.get(), i);
-        if (storage == SQLITE_TEXT) {
-            // text goes straight from the engine's row into the buffer
-            value = std::string_view(reinterpret_cast<const char *>(sqlite3_column_text(query_.get(), i)),
-                                     static_cast<size_t>(sqlite3_column_bytes(query_.get(), i)));
-        } else {
-            scratch_.clear();
-            if (!append_value_text(query_.get(), i, storage, columns_[col - 1].type, scratch_)) {
-                if (b.len_or_ind)
-                    *b.len_or_ind = SQL_NULL_DATA;
-                continue;
-            }
-            value = scratch_;
+        const ValueText value(query_.get(), i, sqlite3_column_type(query_.get(), i), columns_[col - 1].type, scratch_);
+        if (value.null()) {
+            if (b.len_or_ind)
+                *b.len_or_ind = SQL_NULL_DATA;
+            continue;
         }
         if (b.len_or_ind)
             *b.len_or_ind = static_cast<int32_t>(std::min<size_t>(value.size(), INT32_MAX));
-        if (copy_text(value, b.buffer, static_cast<size_t>(std::max(b.buffer_len, 0))) < value.size())
+        if (value.copy(0, b.buffer, static_cast<size_t>(std::max(b.buffer_len, 0))) < value.size())
             result = SQL_SUCCESS_WITH_INFO;
     }
     const size_t files = std::min(file_columns_.size(), n + 1);
@@ -396,8 +415,11 @@ int Statement::get_data(int column, char *buffer, int32_t buffer_len, int32_t *l
     }
     size_t &offset = get_offset_[static_cast<size_t>(column)];
     got_data_ = true;
-    scratch_.clear();
-    if (!append_value_text(query_.get(), column - 1, columns_[static_cast<size_t>(column - 1)].type, scratch_)) {
+    const int i = column - 1;
+    // each piece reads only itself: the whole value is never made again for it
+    const ValueText value(query_.get(), i, sqlite3_column_type(query_.get(), i), columns_[static_cast<size_t>(i)].type,
+                          scratch_);
+    if (value.null()) {
         if (offset > 0)
             return SQL_NO_DATA_FOUND;
         offset = 1;
@@ -405,13 +427,12 @@ int Statement::get_data(int column, char *buffer, int32_t buffer_len, int32_t *l
             *len_or_ind = SQL_NULL_DATA;
         return SQL_SUCCESS;
     }
-    if (offset > 0 && offset >= scratch_.size())
+    if (offset > 0 && offset >= value.size())
         return SQL_NO_DATA_FOUND;
-    const size_t available = scratch_.size() - offset;
+    const size_t available = value.size() - offset;
     if (len_or_ind)
         *len_or_ind = static_cast<int32_t>(std::min<size_t>(available, INT32_MAX));
-    const size_t copied = copy_text(std::string_view(scratch_).substr(offset), buffer,
-                                    static_cast<size_t>(std::max(buffer_len, 0)));
+    const size_t copied = value.copy(offset, buffer, static_cast<size_t>(std::max(buffer_len, 0)));
     offset += copied;
     if (copied < available) {
         error = diagnose(Condition::DataTruncated);

@@ -82,15 +82,19 @@ private:
 
     Connection &c_;
     Query query_;
+    // A statement with SQL functions written out is described by the statement as written,
+    // with its calls: its columns have the names and types the calls give them.
+    Query as_written_;
     StatementKind kind_ = StatementKind::Other;
     bool values_ = false;
-    std::shared_ptr<const Translation> translation_; // of a CREATE or DROP, whose execute needs it
+    std::shared_ptr<const Translation> translation_; // of a CREATE, a DROP or names with a schema
     // A statement that calls a routine is prepared again from its text when the routines have
     // changed since (here, or in another connection or process).
     bool names_routine_ = false;
     std::string text_;
     uint64_t routines_generation_ = 0;
     bool rollback_ = false; // may take back a change of the routines
+    bool schemas_checked_ = false; // the names with a schema were looked up by the prepare
     bool prepared_ = false;
     bool executed_ = false;
     bool pending_row_ = false; // execute stepped onto the first row

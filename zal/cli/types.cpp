@@ -133,6 +133,22 @@ void append_fixed(double v, int scale, std::string &out) {
         append_double(v, out);
 }
 
+// chars hexadecimal digits of bytes (two a byte, the high one first) from digit `from` on.
+void write_hex(const unsigned char *bytes, size_t from, size_t chars, char *out) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    size_t i = from;
+    const size_t end = from + chars;
+    if (i < end && (i & 1))
+        *out++ = digits[bytes[i++ / 2] & 15];
+    for (; i + 2 <= end; i += 2, out += 2) {
+        const unsigned char b = bytes[i / 2];
+        out[0] = digits[b >> 4];
+        out[1] = digits[b & 15];
+    }
+    if (i < end)
+        *out = digits[bytes[i / 2] >> 4];
+}
+
 void append_integer(int64_t v, std::string &out) {
     char buf[24];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -175,14 +191,11 @@ bool append_value_text(sqlite3_stmt *stmt, int column, int storage, const Column
         return true;
     }
     case SQLITE_BLOB: {
-        static const char hex[] = "0123456789ABCDEF";
         auto *p = static_cast<const unsigned char *>(sqlite3_column_blob(stmt, column));
-        int n = sqlite3_column_bytes(stmt, column);
-        out.reserve(out.size() + static_cast<size_t>(n) * 2);
-        for (int i = 0; i < n; ++i) {
-            out += hex[p[i] >> 4];
-            out += hex[p[i] & 15];
-        }
+        const auto n = static_cast<size_t>(sqlite3_column_bytes(stmt, column)) * 2;
+        const size_t at = out.size();
+        out.resize(at + n);
+        write_hex(p, 0, n, out.data() + at);
         return true;
     }
     default: {
@@ -191,6 +204,33 @@ bool append_value_text(sqlite3_stmt *stmt, int column, int storage, const Column
         return true;
     }
     }
+}
+
+ValueText::ValueText(sqlite3_stmt *stmt, int column, int storage, const ColumnType &type, std::string &scratch) {
+    if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+        // the bytes first: asking the size first would turn a BLOB into text
+        const void *p = storage == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(stmt, column))
+                                               : sqlite3_column_blob(stmt, column);
+        bytes_ =
+            std::string_view(static_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+        hex_ = storage == SQLITE_BLOB;
+        return;
+    }
+    scratch.clear();
+    null_ = !append_value_text(stmt, column, storage, type, scratch);
+    bytes_ = scratch;
+}
+
+size_t ValueText::copy(size_t from, char *buffer, size_t buffer_size) const {
+    if (!hex_)
+        return copy_text(bytes_.substr(std::min(from, bytes_.size())), buffer, buffer_size);
+    if (!buffer || buffer_size == 0)
+        return 0;
+    from = std::min(from, size());
+    const size_t n = std::min(size() - from, buffer_size - 1);
+    write_hex(reinterpret_cast<const unsigned char *>(bytes_.data()), from, n, buffer);
+    buffer[n] = '\0';
+    return n;
 }
 
 } // namespace zal

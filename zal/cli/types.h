@@ -39,4 +39,23 @@ bool append_value_text(sqlite3_stmt *stmt, int column, int storage, const Column
 // the bytes copied (none without a buffer).
 size_t copy_text(std::string_view text, char *buffer, size_t buffer_size);
 
+// The text of column `column` of the current row, read in place: a text is the engine's own, and
+// a BLOB becomes hexadecimal digits only as far as they are copied, so that a long value read in
+// pieces costs its length once. A number's text is made in scratch, which must outlive it.
+class ValueText {
+public:
+    ValueText(sqlite3_stmt *stmt, int column, int storage, const ColumnType &type, std::string &scratch);
+    bool null() const { return null_; }
+    // Characters of the whole text.
+    size_t size() const { return hex_ ? bytes_.size() * 2 : bytes_.size(); }
+    // Copies the text from character `from` on as far as it fits into a caller's buffer of
+    // buffer_size bytes, and a NUL; returns the characters copied (none without a buffer).
+    size_t copy(size_t from, char *buffer, size_t buffer_size) const;
+
+private:
+    std::string_view bytes_; // the text, or the BLOB's bytes
+    bool null_ = false;
+    bool hex_ = false;
+};
+
 } // namespace zal

@@ -2,6 +2,7 @@
 #include "udf.h"
 
 #include "ascii.h"
+#include "catalog.h"
 #include "connection.h"
 #include "dialect.h"
 #include "guard.h"
@@ -131,6 +132,7 @@ bool exists_in_catalog(sqlite3 *db, const std::string &name) {
 
 // A change of the routine catalog.
 bool change(sqlite3 *db, const char *sql, std::initializer_list<std::string_view> params, Diagnostic &error) {
+    const CatalogChange catalog;
     Query q(db, sql, params);
     if (q.run())
         return true;
@@ -195,16 +197,28 @@ SqlBody &Routines::sql_of(Routine &r) {
         return s;
     s.statements.clear();
     s.making = true;
-    s.written_out = false;
-    bool written_out_ok = false;
-    s.body = expand_body(expression_tokens(r.d.body, parameter_names(r.d)), r.d.params.size(), *this, written_out_ok);
-    s.text = "SELECT " + join(s.body.tokens);
-    // the statement of the first depth also shows that the body stands alone
-    s.statements.emplace_back(c_.db(), s.text);
-    s.written_out = written_out_ok && r.d.deterministic && s.statements[0].prepared() && !calls_itself(r);
+    const std::vector<Token> tokens = expression_tokens(r.d.body, parameter_names(r.d));
+    // the statement of the first depth also shows that the body stands alone; a body written out
+    // too deep or too large for the engine calls the functions it calls instead
+    for (bool write_out : {true, false}) {
+        s.body = expand_body(tokens, r.d.params.size(), *this, write_out);
+        s.text = "SELECT " + join(s.body.tokens);
+        s.statements.clear();
+        s.statements.emplace_back(c_.db(), s.text);
+        if (s.statements[0].prepared())
+            break;
+    }
+    s.written_out = r.d.deterministic && s.statements[0].prepared() && s.body.pure &&
+                    stands_alone(tokens, r.d.params.size()) && !calls_itself(r);
     s.making = false;
     s.generation = generation_;
     return s;
+}
+
+bool Routines::engine_deterministic(const udf::Definition &d) const {
+    // The engine runs a deterministic function with constant arguments once, ahead of the rows,
+    // even where a call would never run: only a body that cannot fail may be run so.
+    return d.deterministic && (!is_sql(d) || pure_expression(expression_tokens(d.body, parameter_names(d)), *this));
 }
 
 sqlite3_stmt *Routines::body_statement(Routine &r) {
@@ -227,7 +241,7 @@ bool Routines::install(std::unique_ptr<Routine> r, Routine *old, Diagnostic &err
         old = nullptr;
     }
     // table functions are external: the definition refuses one written in SQL
-    const int flags = SQLITE_UTF8 | (r->d.deterministic ? SQLITE_DETERMINISTIC : 0);
+    const int flags = SQLITE_UTF8 | (engine_deterministic(r->d) ? SQLITE_DETERMINISTIC : 0);
     const ScalarFunction call = is_sql(r->d) ? guarded_function<call_sql> : guarded_function<call_scalar>;
     const int rc = r->d.table ? sqlite3_create_module_v2(db, r->d.name.c_str(), &udf::table_function_module(),
                                                           r.get(), nullptr)
@@ -273,7 +287,7 @@ bool Routines::apply(const std::string &creator, const std::string &text, Diagno
     r->qualified_name = creator + "." + r->d.name;
     Routine *old = find(r->key);
     if (old && is_sql(old->d) && is_sql(r->d) && old->d.params.size() == r->d.params.size() &&
-        old->d.deterministic == r->d.deterministic) {
+        engine_deterministic(old->d) == engine_deterministic(r->d)) {
         // the engine's registration stands; what a call runs is made anew
         old->d = std::move(r->d);
         old->creator = creator;
@@ -347,8 +361,12 @@ bool Routines::create(std::string_view statement, Diagnostic &error) {
         }
     }
     sqlite3 *db = c_.db();
-    if (exists_in_catalog(db, d.name) && !d.replace) {
-        error = diagnose(Condition::FunctionExists, {d.name});
+    const std::string creator = d.schema.empty() ? c_.user() : d.schema;
+    // OR REPLACE replaces the function of the name that the schema reaches, never another's
+    Diagnostic failed;
+    if (exists_in_catalog(db, d.name) &&
+        (!d.replace || (!d.schema.empty() && !schema_reaches(db, {d.schema, d.name, true}, c_.user(), failed)))) {
+        error = failed.sqlcode != 0 ? failed : diagnose(Condition::FunctionExists, {d.name});
         return false;
     }
     // The catalog and the registration change together or not at all.
@@ -356,8 +374,8 @@ bool Routines::create(std::string_view statement, Diagnostic &error) {
         return false;
     const std::string text(statement);
     bool ok = change(db, "INSERT OR REPLACE INTO SYSZAL_FUNCTIONS (NAME, CREATOR, DEFINITION) VALUES (?1, ?2, ?3)",
-                     {d.name, c_.user(), text}, error) &&
-              apply(c_.user(), text, error);
+                     {d.name, creator, text}, error) &&
+              apply(creator, text, error);
     Diagnostic ignored;
     if (!ok)
         exec(db, "ROLLBACK TO ZAL_ROUTINE", ignored);

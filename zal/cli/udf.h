@@ -103,6 +103,8 @@ private:
     Routine *find(std::string_view key) const;
     SqlBody &sql_of(Routine &r);
     bool calls_itself(const Routine &r) const;
+    // Whether the engine may take the function as deterministic.
+    bool engine_deterministic(const udf::Definition &d) const;
     // The routine of a stored definition, new or in place of the one of its name.
     bool apply(const std::string &creator, const std::string &text, Diagnostic &error);
     bool install(std::unique_ptr<Routine> r, Routine *old, Diagnostic &error);

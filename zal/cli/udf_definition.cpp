@@ -171,8 +171,10 @@ bool parse_definition(std::string_view text, Definition &d, Diagnostic &error) {
         return false;
     }
     Token name = p.take();
-    if (p.accept_punct(".")) // schema.name: the schema is the creator's
+    if (p.accept_punct(".")) { // schema.name: the schema is the creator's
+        d.schema = identifier_name(name);
         name = p.take();
+    }
     d.name = identifier_name(name);
     if ((name.kind != TokenKind::Ident && name.kind != TokenKind::QuotedIdent) || d.name.empty()) {
         error = diagnose(Condition::SyntaxError, {name.text});

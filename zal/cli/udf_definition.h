@@ -26,6 +26,7 @@ struct Param {
 
 struct Definition {
     std::string name;
+    std::string schema;   // the schema the name is qualified with: its creator (empty: none)
     bool replace = false; // CREATE OR REPLACE
     std::vector<Param> params;
     bool table = false;

@@ -1,13 +1,20 @@
 // Writing SQL functions out where they are called: a call of a DETERMINISTIC SQL function becomes
-// its expression, each argument in parentheses in place of its parameter, so that a statement
-// costs what its expressions cost. A call written out gives exactly what the function's own
-// statement gives it:
-// - an argument or a result keeps no affinity, collation or declared type of its expression
-//   where its place would let one matter (it is wrapped in a CASE, which keeps none);
-// - an argument is written out in place of a parameter used twice or never only when it gives
-//   the same value each time and never fails;
+// its expression, each argument in place of its parameter, so that a statement costs what its
+// expressions cost. A call is written out only where that cannot change what the statement
+// gives, down to its errors:
+// - the body and every argument never fail, change nothing and give the same value wherever and
+//   however often they are evaluated, so that the body may evaluate an argument twice, late or
+//   not at all; an argument that names something is used by the body, so that a name that is
+//   not found fails the statement as the call would;
+// - what is written out is wrapped in COALESCE(..., NULL), which keeps its value and nothing
+//   else: no affinity, collation or declared type, no column number in ORDER BY or GROUP BY, no
+//   terms of its own in a WHERE clause;
 // - a body that could mean something else inside a statement (a subquery, a name that is not a
-//   parameter, an aggregate, a collation, JSON) or a function that calls itself is called.
+//   parameter, an aggregate, a collation) or a function that calls itself is called;
+// - a result column of a subquery names what the query around it can refer to, so a statement
+//   whose subqueries call SQL functions in unnamed result columns keeps all its calls.
+// The statement as written, with its calls, stays the reference: its result columns are
+// described from it, and it runs where the written-out one does not prepare.
 #pragma once
 
 #include "dialect.h"
@@ -28,8 +35,10 @@ inline constexpr int max_nesting = 32;
 // the functions it calls are written out in it as far as they can be.
 struct InlineBody {
     std::vector<Token> tokens;
-    std::vector<bool> plain_place; // for each ?k: its place takes the argument's value alone
-    int height = 1;                 // functions written out one inside another, itself included
+    std::vector<size_t> uses; // for each parameter, how often its marker stands in tokens
+    std::vector<bool> plain_place; // for each ?k in tokens: its place takes the argument's value alone
+    bool pure = false;        // never fails, changes nothing, gives the same for the same arguments
+    int height = 1;           // functions written out one inside another, itself included
 };
 
 // What writing out asks of the routines of a connection. Names are in upper case.
@@ -56,13 +65,23 @@ struct Expansion {
     bool names_routine = false; // some routine is called
 };
 
-// A query or a change of data with its calls of SQL functions written out; a result column
-// named by such a call keeps the name the call gives it. Any other statement stays as it is.
+// A query or a change of data with its calls of SQL functions written out where they can be.
+// Any other statement stays as it is.
 Expansion expand_statement(const std::vector<Token> &tokens, RoutineSet &routines);
 
 // An SQL function's translated body (?k for parameter k) with the functions it calls written
-// out. written_out_ok tells whether the body itself may be written out where it is called.
-InlineBody expand_body(const std::vector<Token> &body, size_t params, RoutineSet &routines, bool &written_out_ok);
+// out, or with every call left a call (write_out false: where the written-out body is too deep
+// or too large for the engine).
+InlineBody expand_body(const std::vector<Token> &body, size_t params, RoutineSet &routines, bool write_out);
+
+// Whether a translated body means the same written out inside any statement as in its own: no
+// name but its parameters, no subquery, aggregate or collation.
+bool stands_alone(const std::vector<Token> &body, size_t params);
+
+// Whether tokens never fail, change nothing and give the same value each time, calling only
+// the engine's functions that are such (no routine): the engine may then treat a function
+// with such a body as deterministic without running it where a call would not run.
+bool pure_expression(const std::vector<Token> &tokens, const RoutineSet &routines);
 
 // The calls in tokens: each function's name in upper case and its number of arguments.
 std::vector<std::pair<std::string, size_t>> calls(const std::vector<Token> &tokens);

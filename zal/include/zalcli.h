@@ -87,6 +87,9 @@ typedef SQLHANDLE SQLHSTMT;
 #define SQL_SQLSTATE_SIZE 5
 #define SQL_MAX_MESSAGE_LENGTH 1024
 
+/* the longest statement text SQLPrepare takes, in bytes */
+#define SQL_MAX_STATEMENT_LENGTH (2 * 1024 * 1024)
+
 SQLRETURN SQLAllocEnv(SQLHENV *phenv);
 SQLRETURN SQLAllocConnect(SQLHENV henv, SQLHDBC *phdbc);
 SQLRETURN SQLConnect(SQLHDBC hdbc, SQLCHAR *server, SQLSMALLINT server_len, SQLCHAR *user,
@@ -129,6 +132,21 @@ SQLRETURN SQLError(SQLHENV henv, SQLHDBC hdbc, SQLHSTMT hstmt, SQLCHAR *sqlstate
 
 SQLRETURN SQLFreeStmt(SQLHSTMT hstmt, SQLUSMALLINT option);
 SQLRETURN SQLEndTran(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT completion);
+
+/* Stops the SQLExecute or SQLFetch that runs on the statement's connection: it fails with
+ * SQLCODE -952, SQLSTATE 57014, and the change the statement made is undone. It may be called
+ * from another thread, or from the yield procedure below on the thread that runs the statement
+ * (the call then fails as the procedure returns). When nothing runs it does nothing. */
+SQLRETURN SQLCancel(SQLHSTMT hstmt);
+
+/* The product's own: a procedure that the library calls while a statement of the connection
+ * runs, so that a program of one thread can keep its windows alive and cancel the statement:
+ * as each SQLExecute starts, and then every thousand steps of the engine, which is many times a
+ * second. The procedure decides whether to do anything then, and returns quickly when it does
+ * not. It may call SQLCancel and no other function on the connection. A null procedure removes
+ * it. */
+typedef void (*SQLYIELDPROC)(SQLPOINTER context);
+SQLRETURN SQLSetYieldProc(SQLHDBC hdbc, SQLYIELDPROC proc, SQLPOINTER context);
 
 #ifdef __cplusplus
 }

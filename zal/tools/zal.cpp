@@ -8,13 +8,17 @@
 #include "diagnostics.h"
 #include "dialect.h"
 #include "manager.h"
+#include "script_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -317,6 +321,18 @@ public:
         report_.write("\n");
         return more;
     }
+    // A statement that cannot be run: its message stands in for its result.
+    void fail(const std::string &message) {
+        report_.write(message + "\n\n");
+        failed_ = true;
+    }
+    // The input has ended.
+    void finish() {
+        if (!disconnect()) {
+            report_.write("\n");
+            failed_ = true;
+        }
+    }
     bool failed() const { return failed_; }
 
 private:
@@ -334,14 +350,15 @@ private:
         const std::string first = w.empty() ? "" : upper(w[0]);
         const std::string second = w.size() > 1 ? upper(w[1]) : "";
         if (w.size() == 1 && (first == "TERMINATE" || first == "QUIT")) {
-            disconnect();
-            if (first == "TERMINATE")
+            ok = disconnect();
+            if (ok && first == "TERMINATE")
                 report_.line(text_of(Condition::TerminateCompleted));
             return false;
         }
         if (first == "CONNECT" && second == "RESET" && w.size() == 2) {
-            disconnect();
-            report_.line(text_of(Condition::CommandCompleted));
+            ok = disconnect();
+            if (ok)
+                report_.line(text_of(Condition::CommandCompleted));
             return true;
         }
         if (first == "CONNECT" && second == "TO") {
@@ -385,11 +402,16 @@ private:
     }
 
     bool connect(const std::string &database, const std::string &user, const std::string &password) {
-        disconnect();
+        if (!disconnect())
+            return false;
         SQLAllocEnv(&henv_);
         SQLAllocConnect(henv_, &hdbc_);
-        const SQLRETURN rc = SQLConnect(hdbc_, (SQLCHAR *)database.c_str(), SQL_NTS, (SQLCHAR *)user.c_str(),
-                                        SQL_NTS, (SQLCHAR *)password.c_str(), SQL_NTS);
+        // with their lengths: a NUL inside a word is the interface's to refuse, not to cut it at
+        auto length = [](const std::string &s) {
+            return s.size() > INT16_MAX ? SQLSMALLINT{-1} : static_cast<SQLSMALLINT>(s.size());
+        };
+        const SQLRETURN rc = SQLConnect(hdbc_, (SQLCHAR *)database.c_str(), length(database), (SQLCHAR *)user.c_str(),
+                                        length(user), (SQLCHAR *)password.c_str(), length(password));
         if (rc == SQL_SUCCESS) {
             connected_ = true;
             return true;
@@ -401,7 +423,15 @@ private:
         return false;
     }
 
-    void disconnect() {
+    // Statements commit as they end, but those after BEGIN wait for COMMIT or ROLLBACK; a
+    // transaction still open when the connection ends is committed. False when that fails, which
+    // is reported: the engine then rolls it back.
+    bool disconnect() {
+        bool ok = true;
+        if (connected_ && SQLEndTran(SQL_HANDLE_DBC, hdbc_, SQL_COMMIT) != SQL_SUCCESS) {
+            report_.line(diagnostic(0));
+            ok = false;
+        }
         if (connected_)
             SQLDisconnect(hdbc_);
         if (hdbc_)
@@ -410,6 +440,7 @@ private:
             SQLFreeEnv(henv_);
         henv_ = hdbc_ = 0;
         connected_ = false;
+        return ok;
     }
 
     bool start_manager() {
@@ -460,6 +491,9 @@ private:
                 value.reset();
                 return true;
             }
+            // the first piece tells the whole length: the text grows once
+            if (text.empty())
+                text.reserve(static_cast<size_t>(std::max<SQLINTEGER>(ind, 0)));
             text.append(buffer, std::min<size_t>(static_cast<size_t>(std::max<SQLINTEGER>(ind, 0)), sizeof buffer - 1));
         } while (rc == SQL_SUCCESS_WITH_INFO);
         value = std::move(text);
@@ -473,7 +507,6 @@ private:
             if (SQLExecDirect(h, (SQLCHAR *)sql.c_str(), SQL_NTS) == SQL_SUCCESS && SQLFetch(h) == SQL_SUCCESS)
                 get_value(h, 1, value);
             SQLFreeStmt(h, SQL_DROP);
-            SQLEndTran(SQL_HANDLE_DBC, hdbc_, SQL_COMMIT);
         }
         return value.value_or("");
     }
@@ -498,7 +531,6 @@ private:
         if (!ok)
             report_.line(diagnostic(h));
         SQLFreeStmt(h, SQL_DROP);
-        SQLEndTran(SQL_HANDLE_DBC, hdbc_, SQL_COMMIT);
         return ok;
     }
 
@@ -565,80 +597,43 @@ private:
     bool failed_ = false;
 };
 
-// Cuts input lines into statements: with -t at ";" outside quotes and comments, otherwise at
-// each line end. A line of its own that starts with "!" is a shell command, one with "--" a
-// comment.
-class Reader {
-public:
-    Reader(bool terminated, Processor &p) : terminated_(terminated), p_(p) {}
-
-    bool pending() const { return !pending_.empty(); }
-
-    // False once the processor has ended the input.
-    bool line(std::string text) {
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        const std::string t = trim(text);
-        if (!pending()) {
-            if (t.empty() || t.starts_with("--"))
-                return true;
-            if (t[0] == '!') {
-                std::string command = t;
-                if (terminated_)
-                    command = trim(command.substr(0, command.find_last_not_of("; \t") + 1));
-                return p_.run(command);
-            }
-        }
-        if (!terminated_)
-            return p_.run(t);
-        pending_ += pending_.empty() ? text : "\n" + text;
-        std::string piece;
-        bool significant = false;
-        for (const zal::Token &tok : zal::lex(pending_)) {
-            if (tok.is_punct(";")) {
-                if (significant && !p_.run(trim(piece))) {
-                    pending_.clear();
-                    return false;
-                }
-                piece.clear();
-                significant = false;
-                continue;
-            }
-            // blanks and comments before a statement are not part of it
-            if (!significant && !tok.significant())
-                continue;
-            significant = true;
-            piece += tok.text;
-        }
-        pending_ = significant ? piece : "";
-        return true;
+// Runs what the reader has completed; false once the processor has ended the input.
+bool run_items(std::vector<zal::ScriptReader::Item> &items, Processor &p) {
+    bool more = true;
+    for (size_t i = 0; more && i < items.size(); ++i) {
+        if (items[i].error)
+            p.fail(items[i].text);
+        else
+            more = p.run(items[i].text);
     }
+    items.clear();
+    return more;
+}
 
-    // A last statement without its ";" still runs.
-    void finish() {
-        if (pending())
-            p_.run(trim(pending_));
-        pending_.clear();
-    }
-
-private:
-    bool terminated_;
-    Processor &p_;
-    std::string pending_;
-};
-
-bool read_stream(std::istream &in, Reader &reader, bool prompt) {
-    std::string line;
+// Reads the input as it comes (a terminal's line by line) until it ends, the processor ends it or
+// a statement is too long; false with the reason when it cannot be read.
+bool read_input(zal::ScriptReader &reader, Processor &p, bool prompt, std::string &reason,
+                const std::function<ssize_t(char *, size_t)> &read_some) {
+    std::vector<char> buffer(1 << 16);
+    std::vector<zal::ScriptReader::Item> items;
     while (true) {
-        if (prompt && !reader.pending()) {
+        if (prompt && reader.idle())
             std::cout << "zal => " << std::flush;
-        }
-        if (!std::getline(in, line))
-            break;
-        if (!reader.line(line))
+        const ssize_t n = read_some(buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            reason = std::strerror(errno);
             return false;
+        }
+        if (n == 0)
+            break;
+        reader.read(std::string_view(buffer.data(), static_cast<size_t>(n)), items);
+        if (!run_items(items, p) || reader.stopped())
+            return true;
     }
-    reader.finish();
+    reader.finish(items);
+    run_items(items, p);
     return true;
 }
 
@@ -662,37 +657,56 @@ int main(int argc, char **argv) {
         }
     }
     Report report(opts.terminal, opts.report ? &file : nullptr);
+    // what stops zal goes to the standard error and the report file
+    auto tell = [&](const std::string &e) {
+        std::cerr << e << "\n";
+        if (opts.report)
+            file << e << "\n";
+    };
     if (!opts.errors.empty()) {
-        for (const std::string &e : opts.errors) {
-            std::cerr << e << "\n";
-            if (opts.report)
-                file << e << "\n";
-        }
+        for (const std::string &e : opts.errors)
+            tell(e);
         std::cerr << msg_usage;
         return exit_unusable;
     }
     Processor processor(opts, report);
-    Reader reader(opts.terminated, processor);
+    zal::ScriptReader reader(opts.terminated);
+    std::string reason; // why the input cannot be read
+    bool read = true;
     if (opts.script) {
-        std::ifstream in(*opts.script, std::ios::binary);
-        if (!in) {
-            const std::string e = text_of(Condition::ScriptNotRead, {*opts.script});
-            std::cerr << e << "\n";
-            if (opts.report)
-                file << e << "\n";
-            return exit_unusable;
+        const int fd = ::open(opts.script->c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            read = false;
+            reason = std::strerror(errno);
+        } else {
+            read = read_input(reader, processor, false, reason,
+                              [fd](char *to, size_t room) { return ::read(fd, to, room); });
+            ::close(fd);
         }
-        read_stream(in, reader, false);
     } else if (!opts.statement.empty()) {
-        std::istringstream in(opts.statement);
-        read_stream(in, reader, false);
+        std::string_view rest = opts.statement;
+        read_input(reader, processor, false, reason, [&rest](char *to, size_t room) {
+            const size_t n = std::min(room, rest.size());
+            std::memcpy(to, rest.data(), n);
+            rest.remove_prefix(n);
+            return static_cast<ssize_t>(n);
+        });
     } else {
-        read_stream(std::cin, reader, isatty(STDIN_FILENO) != 0);
+        read = read_input(reader, processor, isatty(STDIN_FILENO) != 0, reason, [](char *to, size_t room) {
+            return ::read(STDIN_FILENO, to, room);
+        });
     }
+    if (!read) {
+        report.flush();
+        tell(text_of(Condition::ScriptNotRead, {opts.script.value_or("/dev/stdin"), reason}));
+    }
+    processor.finish();
     report.flush();
     if (opts.report && !file) {
         std::cerr << text_of(Condition::ReportNotWritten, {*opts.report}) << "\n";
         return exit_unusable;
     }
+    if (!read)
+        return exit_unusable;
     return processor.failed() ? exit_failed : exit_ok;
 }

@@ -6,6 +6,7 @@
 #include "diagnostics.h"
 #include "dialect.h"
 #include "query.h"
+#include "work_file.h"
 
 #include <sqlite3.h>
 
@@ -13,15 +14,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -415,22 +413,14 @@ private:
     std::map<std::string, bool> readable_;
 };
 
-// Writes the report whole or not at all: beside the file first, then renamed into place, so a
-// reader that waits for the file never takes half of it for the report, even on a full disk.
+// Writes the report whole or not at all, as the program writes its work files: a reader that
+// waits for the file never takes half of it for the report, even on a full disk, and a report
+// that replaces another keeps its permissions.
 bool write_output(const std::string &file, const std::string &report) {
-    const std::string temp = file + ".zalexpln-" + std::to_string(getpid());
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << report;
-    out.close();
-    std::error_code ec;
-    if (out)
-        std::filesystem::rename(temp, file, ec);
-    if (!out || ec) {
-        std::filesystem::remove(temp, ec);
-        std::cerr << text_of(Condition::OutputNotWritten, {file}) << "\n";
-        return false;
-    }
-    return true;
+    if (kestle::write_work_file(file, report))
+        return true;
+    std::cerr << text_of(Condition::OutputNotWritten, {file}) << "\n";
+    return false;
 }
 
 } // namespace

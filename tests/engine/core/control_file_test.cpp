@@ -233,6 +233,27 @@ TEST_F(ControlFileTest, MissingFiles) {
     EXPECT_EQ(r.shown, std::vector<ShownMsg>{not_found("gone.sql")});
 }
 
+// Only a regular file is read: a FIFO without a writer, a device and a directory are refused
+// at once, as the main file and as an include, and none is waited for.
+TEST_F(ControlFileTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    kestle_test::UnwrittenFifo fifo(dir / "pipe.sql");
+    fs::create_directory(dir / "adir.sql");
+    for (const std::string name : {"pipe.sql", "/dev/zero", "/dev/null", "adir.sql"}) {
+        SCOPED_TRACE(name);
+        load(":sql old\n");
+        ControlLoad l = read(name);
+        EXPECT_EQ(l.count, 0);
+        EXPECT_FALSE(l.opened);
+        EXPECT_EQ(r.shown, std::vector<ShownMsg>{not_found(name)});
+
+        l = load(":sql A\n:include " + name + "\n:sql B\n");
+        EXPECT_EQ(l.count, 0);
+        EXPECT_EQ(cf.stmt_count, 1);
+        EXPECT_EQ(r.shown, std::vector<ShownMsg>{not_found(name)});
+    }
+    EXPECT_FALSE(fifo.waited_on());
+}
+
 TEST_F(ControlFileTest, EmptyFileLoadsNoRecords) {
     kestle_test::write_text(dir / "kestle.sql", "");
     ControlLoad l = read("  kestle.sql");

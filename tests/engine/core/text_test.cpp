@@ -71,6 +71,25 @@ TEST(Utf8Prefix, CutsBeforeACharacterThatDoesNotFit) {
         EXPECT_EQ(utf8_prefix(c.s, 40), c.s.substr(0, c.kept)) << c.kept;
 }
 
+TEST(Utf8Chars, TakesWholeCharactersAndCountsOtherBytesOneEach) {
+    struct Case {
+        std::string s;
+        std::size_t count;
+        std::string kept;
+    } cases[] = {
+        {"abc", 2, "ab"},
+        {"abc", 5, "abc"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80x", 3, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"\xF0\x9F\x98\x80\xF0\x9F", 2, "\xF0\x9F\x98\x80\xF0\x9F"}, // a cut last character stays cut
+        {"\x80\x80" "a", 2, "\x80\x80"},                                  // continuation bytes without a lead
+        {"\xC3\xA9\x80\x80\x80z", 1, "\xC3\xA9\x80\x80"},                // at most three follow a lead
+        {"\xC3\xA9", 0, ""},
+        {"", 3, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(utf8_chars(c.s, c.count), c.kept) << c.count;
+}
+
 TEST(LenientNumber, ReadsTheNumberAtTheHead) {
     struct Case {
         const char *s;
