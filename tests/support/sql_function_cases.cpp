@@ -368,7 +368,7 @@ std::string Generator::expr(const Scope &s, int room) {
             return cat({"(", e(), " NOT IN (", literal(), ", ", e(), "))"});
         }
     case 11:
-        return cat({"(", pick({"-", "+", "- -"}), e(), ")"});
+        return cat({"(", pick({"- ", "+ ", "- - "}), e(), ")"}); // a blank keeps "- -1" from being a comment
     case 12:
         if (s.body)
             // of a table that no statement changes: a body that reads what its statement

@@ -206,6 +206,11 @@ TEST(SqlFunctionsDifferential, CasesThatDiffered) {
         {{one}, "SELECT F('a' LIKE 'a' ESCAPE 'xy') FROM R1", "", {}, -901},
         // a constant of the body that fails fails in a WHERE too
         {{integer_function("K", "()", "5 BETWEEN 12 AND INT(1e300)")}, "SELECT ID FROM R1 WHERE NOT K()", "", {}, -413},
+        // a body that is a constant takes nothing else of the statement with it, and a call that
+        // the statement never reaches does not run ahead of the rows (cases the generator found)
+        {{integer_function("Z", "(X INTEGER)", "X * 0")}, "SELECT ID FROM R1 WHERE CHAR(ID) LIKE 'a%' ESCAPE 'ab' AND Z(1)",
+         "", {}, -901},
+        {{same}, "SELECT ID FROM R1 WHERE A > 100 AND F(ABS(-9223372036854775808))", "", {}, 0},
         // the name of a result column is no column of the statement itself
         {{same}, "SELECT ID, F(A) FROM R1 WHERE \"F(A)\" > 15 ORDER BY ID", "", {{"1", "30"}, {"2", "10"}, {"3", "20"}}, 0},
         {{same}, "SELECT ID, F(A) FROM R1 ORDER BY \"F(A)\", ID", "", {{"1", "30"}, {"2", "10"}, {"3", "20"}}, 0},
