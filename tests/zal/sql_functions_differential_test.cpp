@@ -33,6 +33,9 @@ uint64_t case_seed(uint64_t seed, uint64_t number) {
     return z ^ (z >> 31);
 }
 
+// Cases of more functions are chains, which are shown as they are.
+constexpr size_t max_shrunk_functions = 4;
+
 // What kind of difference two outcomes show: which SQLCODE each gave and what else differs.
 std::string kind_of(const FunctionComparison::Outcomes &o) {
     const Result &w = o.written.result, &c = o.called.result;
@@ -120,19 +123,22 @@ TEST(SqlFunctionsDifferential, WrittenOutGivesWhatTheCallGives) {
         if (++differences > show)
             continue;
         const std::string kind = kind_of(o);
-        const std::vector<uint32_t> least = shrink(choices.made(), [&](const std::vector<uint32_t> &v) {
-            Choices replayed(v);
-            const FunctionComparison::Outcomes s = db.compare(generate_function_case(replayed));
-            return !s.same() && kind_of(s) == kind;
-        });
-        Choices replayed(least);
-        const FunctionCase small = generate_function_case(replayed);
         const std::string origin = "seed " + std::to_string(seed) + ", case " + std::to_string(number) +
                                    " (SQL_FUNCTIONS_SEED=" + std::to_string(seed) +
                                    " SQL_FUNCTIONS_CASE=" + std::to_string(number) + "), a difference of kind " + kind;
-        ADD_FAILURE() << difference_report(origin, c, o, function_case_setup()) << "\nshrunk:\n"
-                      << difference_report("the same kind with fewer choices", small, db.compare(small),
-                                           function_case_setup());
+        std::string report = difference_report(origin, c, o, function_case_setup());
+        // a chain of functions is as plain as it gets, and each of its runs may be long
+        if (c.functions.size() <= max_shrunk_functions) {
+            Choices replayed(shrink(choices.made(), [&](const std::vector<uint32_t> &v) {
+                Choices again(v);
+                const FunctionComparison::Outcomes s = db.compare(generate_function_case(again));
+                return !s.same() && kind_of(s) == kind;
+            }));
+            const FunctionCase small = generate_function_case(replayed);
+            report += "\nshrunk:\n" + difference_report("the same kind with fewer choices", small, db.compare(small),
+                                                        function_case_setup());
+        }
+        ADD_FAILURE() << report;
     }
     EXPECT_EQ(differences, 0u) << "of " << count << " cases of seed " << seed;
     // a generator whose cases mostly fail would compare little
