@@ -1,6 +1,8 @@
 // Helpers shared by the tests: a temporary instance and a small client over the CLI.
 #pragma once
 
+#include "statement_result.h"
+
 #include <zalcli.h>
 
 #include <atomic>
@@ -44,18 +46,6 @@ private:
     bool had_saved_ = false;
 };
 
-// The outcome of one statement through the CLI.
-struct Result {
-    SQLRETURN rc = 0;                     // of the failing call, or of the last fetch
-    SQLINTEGER sqlcode = 0;               // native code of the first diagnostic, 0 when none
-    std::string sqlstate;                 // its SQLSTATE
-    std::string message;                  // its message
-    std::vector<std::string> columns;     // column names
-    std::vector<std::string> types;       // each column's SQL type and size as described, "12(20)"
-    std::vector<std::vector<std::string>> rows; // values as text, NULL as "<null>"
-    bool ok() const { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA_FOUND; }
-};
-
 // One connection through the public CLI, for tests that need to run SQL.
 class Client {
 public:
@@ -77,9 +67,6 @@ public:
     SQLHDBC hdbc = 0;
     Result last;
 };
-
-// The diagnostic of a handle as a Result (rc left as given).
-Result diagnostic(SQLRETURN rc, SQLHENV henv, SQLHDBC hdbc, SQLHSTMT hstmt);
 
 // Runs a command line through /bin/sh; returns its exit status and its standard output.
 struct Command {
