@@ -206,24 +206,15 @@ bool append_value_text(sqlite3_stmt *stmt, int column, int storage, const Column
     }
 }
 
-ValueText::ValueText(sqlite3_stmt *stmt, int column, int storage, const ColumnType &type, std::string &scratch) {
-    if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
-        // the bytes first: asking the size first would turn a BLOB into text
-        const void *p = storage == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(stmt, column))
-                                               : sqlite3_column_blob(stmt, column);
-        bytes_ =
-            std::string_view(static_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
-        hex_ = storage == SQLITE_BLOB;
-        return;
-    }
-    scratch.clear();
-    null_ = !append_value_text(stmt, column, storage, type, scratch);
-    bytes_ = scratch;
+void ValueText::read_in_place(sqlite3_stmt *stmt, int column, int storage) {
+    // the bytes first: asking the size first would turn a BLOB into text
+    const void *p = storage == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(stmt, column))
+                                           : sqlite3_column_blob(stmt, column);
+    bytes_ = std::string_view(static_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+    hex_ = storage == SQLITE_BLOB;
 }
 
-size_t ValueText::copy(size_t from, char *buffer, size_t buffer_size) const {
-    if (!hex_)
-        return copy_text(bytes_.substr(std::min(from, bytes_.size())), buffer, buffer_size);
+size_t ValueText::copy_hex(size_t from, char *buffer, size_t buffer_size) const {
     if (!buffer || buffer_size == 0)
         return 0;
     from = std::min(from, size());

@@ -2,13 +2,13 @@
 // become text.
 #pragma once
 
+#include <sqlite3.h>
 #include <zalcli.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-struct sqlite3_stmt;
 
 namespace zal {
 
@@ -44,15 +44,30 @@ size_t copy_text(std::string_view text, char *buffer, size_t buffer_size);
 // pieces costs its length once. A number's text is made in scratch, which must outlive it.
 class ValueText {
 public:
-    ValueText(sqlite3_stmt *stmt, int column, int storage, const ColumnType &type, std::string &scratch);
+    // Inline, as every column of every row fetched makes one.
+    ValueText(sqlite3_stmt *stmt, int column, int storage, const ColumnType &type, std::string &scratch) {
+        if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+            read_in_place(stmt, column, storage);
+            return;
+        }
+        scratch.clear();
+        null_ = !append_value_text(stmt, column, storage, type, scratch);
+        bytes_ = scratch;
+    }
     bool null() const { return null_; }
     // Characters of the whole text.
     size_t size() const { return hex_ ? bytes_.size() * 2 : bytes_.size(); }
     // Copies the text from character `from` on as far as it fits into a caller's buffer of
     // buffer_size bytes, and a NUL; returns the characters copied (none without a buffer).
-    size_t copy(size_t from, char *buffer, size_t buffer_size) const;
+    size_t copy(size_t from, char *buffer, size_t buffer_size) const {
+        return hex_ ? copy_hex(from, buffer, buffer_size)
+                    : copy_text(bytes_.substr(std::min(from, bytes_.size())), buffer, buffer_size);
+    }
 
 private:
+    void read_in_place(sqlite3_stmt *stmt, int column, int storage);
+    size_t copy_hex(size_t from, char *buffer, size_t buffer_size) const;
+
     std::string_view bytes_; // the text, or the BLOB's bytes
     bool null_ = false;
     bool hex_ = false;

@@ -300,9 +300,20 @@ void close_wrap(Tokens &out, bool call) {
     push(out, TokenKind::Punct, ")");
 }
 
+// Replaces the wrapper of what is written out at out[first, end) by parentheses.
+void unwrap(Tokens &out, size_t first, size_t end) {
+    const auto from = out.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto last = out.begin() + static_cast<std::ptrdiff_t>(end);
+    *from = {TokenKind::Punct, "("}; // in place of COALESCE
+    out.erase(last - 4, last - 1);   // ", NULL..." before its ")"
+    out.erase(from + 1);             // the "(" after COALESCE
+}
+
 class Writer {
 public:
-    Writer(RoutineSet &routines, bool in_body) : routines_(routines), in_body_(in_body) {}
+    // bare: where in the text to be copied a call stands as a bare result column
+    Writer(RoutineSet &routines, bool in_body, std::vector<size_t> bare = {})
+        : routines_(routines), in_body_(in_body), bare_(std::move(bare)) {}
 
     // Copies in[a, b) to out, writing out each call of an SQL function that can be.
     void copy(const Tokens &in, size_t a, size_t b, Tokens &out);
@@ -317,6 +328,7 @@ private:
 
     RoutineSet &routines_;
     bool in_body_; // arguments may hold the body's own ?k, which stand for arguments in turn
+    std::vector<size_t> bare_;
     size_t grown_ = 0;
 };
 
@@ -343,7 +355,10 @@ void Writer::copy(const Tokens &in, size_t a, size_t b, Tokens &out) {
             write_out(*callee.body, args, out);
             if (grown_ + (out.size() - start) <= max_tokens) {
                 grown_ += out.size() - start;
-                written.push_back({start, out.size()});
+                if (std::binary_search(bare_.begin(), bare_.end(), i))
+                    unwrap(out, start, out.size());
+                else
+                    written.push_back({start, out.size()});
                 height = std::max(height, callee.body->height);
                 written_out = true;
                 i = close + 1;
@@ -365,13 +380,8 @@ void Writer::copy(const Tokens &in, size_t a, size_t b, Tokens &out) {
     // takes its value alone needs parentheses only. From the last, so that the places of the
     // others stay where they are.
     for (auto it = written.rbegin(); in_body_ && it != written.rend(); ++it)
-        if (plain_place(out, it->first, it->second - 1, routines_)) {
-            const auto first = out.begin() + static_cast<std::ptrdiff_t>(it->first);
-            const auto last = out.begin() + static_cast<std::ptrdiff_t>(it->second);
-            *first = {TokenKind::Punct, "("};         // in place of COALESCE
-            out.erase(last - 4, last - 1);           // ", NULL..." before its ")"
-            out.erase(first + 1);                    // the "(" after COALESCE
-        }
+        if (plain_place(out, it->first, it->second - 1, routines_))
+            unwrap(out, it->first, it->second);
 }
 
 bool Writer::may_write_out(const RoutineSet::Callee &callee, const std::vector<Tokens> &args) const {
@@ -487,6 +497,28 @@ bool subquery_names_call(const Tokens &t, RoutineSet &routines) {
     return false;
 }
 
+// The calls that stand alone as result columns of the statement's own query, without a name of
+// their own, where nothing compares, sorts or groups its results: what is written out there
+// reaches the caller as a value alone (described by the statement as written), so it needs no
+// wrapper. Their first tokens, in order.
+std::vector<size_t> bare_result_calls(const Tokens &t) {
+    std::vector<size_t> starts;
+    int depth = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].is_punct("("))
+            ++depth;
+        else if (t[i].is_punct(")"))
+            --depth;
+        else if (depth == 0 && one_of(t[i], {"DISTINCT", "ORDER", "GROUP", "UNION", "INTERSECT", "EXCEPT"}))
+            return {};
+        else if (depth == 0 && t[i].is("SELECT"))
+            for (auto [f, l] : result_columns(t, i))
+                if (is_call(t, f) && closing_parenthesis(t, next_significant(t, f)) == l)
+                    starts.push_back(f);
+    }
+    return starts;
+}
+
 // Whether calls in tokens may be written out at all: the wrapper is the engine's own, and the
 // text is within the bounds of writing out.
 bool may_write_out_in(const Tokens &t, const RoutineSet &routines) {
@@ -523,7 +555,7 @@ Expansion expand_statement(const std::vector<Token> &tokens, RoutineSet &routine
         e.names_routine = names_routine(tokens, routines);
         return e;
     }
-    Writer w(routines, false);
+    Writer w(routines, false, bare_result_calls(tokens));
     w.copy(tokens, 0, tokens.size(), e.tokens);
     e.written_out = w.written_out;
     e.names_routine = w.names_routine;
