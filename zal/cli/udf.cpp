@@ -253,8 +253,11 @@ bool Routines::install(std::unique_ptr<Routine> r, Routine *old, Diagnostic &err
                                                            flags, r.get(), call, nullptr, nullptr, nullptr);
     if (!engine_ok(db, rc, error))
         return false;
-    if (old && old->d.params.size() == r->d.params.size())
+    r->registered = true;
+    if (old && old->d.params.size() == r->d.params.size()) {
+        old->registered = false; // the engine has let go of it for its successor
         retire(*old);
+    }
     else if (old)
         uninstall(*old); // registered for other arguments
     routines_.push_back(std::move(r));
@@ -269,15 +272,20 @@ void Routines::retire(Routine &r) {
             routines_.erase(it);
             break;
         }
+    // One the engine has let go of is never called again: the engine replaces or removes a
+    // function only while no statement runs, and then prepares every statement again. A
+    // connection that makes functions anew again and again keeps only those it may still call.
+    std::erase_if(retired_, [](const std::unique_ptr<Routine> &gone) { return !gone->registered; });
 }
 
 void Routines::uninstall(Routine &r) {
     sqlite3 *db = c_.db();
+    // a module lives on in the tables that use it, so its routine is kept
     if (r.d.table)
         sqlite3_create_module_v2(db, r.d.name.c_str(), nullptr, nullptr, nullptr);
     else
-        sqlite3_create_function_v2(db, r.d.name.c_str(), static_cast<int>(r.d.params.size()), SQLITE_UTF8,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+        r.registered = sqlite3_create_function_v2(db, r.d.name.c_str(), static_cast<int>(r.d.params.size()),
+                                                  SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK;
     retire(r);
 }
 

@@ -45,6 +45,7 @@ struct Routine {
     std::string qualified_name;   // CREATOR.NAME, the routine name it is passed
     int depth = 0;                // nesting of an SQL function that calls itself
     bool dropped = false;
+    bool registered = false;      // the engine may call it
     udf::Frame frame;             // scalar calls reuse their buffers
     SqlBody sql;
 
@@ -112,7 +113,7 @@ private:
 
     Connection &c_;
     std::vector<std::unique_ptr<Routine>> routines_;
-    std::vector<std::unique_ptr<Routine>> retired_; // dropped, kept until the connection closes
+    std::vector<std::unique_ptr<Routine>> retired_; // dropped, kept while the engine may call them
     uint64_t generation_ = 1;
     Query data_version_;
     int64_t seen_version_ = -1;

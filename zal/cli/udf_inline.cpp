@@ -300,6 +300,15 @@ void close_wrap(Tokens &out, bool call) {
     push(out, TokenKind::Punct, ")");
 }
 
+// The tokens a body written out with these arguments takes, each argument wrapped.
+size_t written_size(const InlineBody &body, const std::vector<Tokens> &args) {
+    constexpr size_t wrapping = 8;
+    size_t n = body.tokens.size() + wrapping;
+    for (size_t k = 0; k < args.size(); ++k)
+        n += body.uses[k] * (args[k].size() + wrapping);
+    return n;
+}
+
 // Replaces the wrapper of what is written out at out[first, end) by parentheses.
 void unwrap(Tokens &out, size_t first, size_t end) {
     const auto from = out.begin() + static_cast<std::ptrdiff_t>(first);
@@ -351,20 +360,17 @@ void Writer::copy(const Tokens &in, size_t a, size_t b, Tokens &out) {
             copy(in, ranges[k].first, ranges[k].second, args[k]);
         const RoutineSet::Callee callee = routines_.callee(name_of(in[i]), args.size());
         const size_t start = out.size();
-        if (may_write_out(callee, args)) {
+        if (may_write_out(callee, args) && grown_ + written_size(*callee.body, args) <= max_tokens) {
             write_out(*callee.body, args, out);
-            if (grown_ + (out.size() - start) <= max_tokens) {
-                grown_ += out.size() - start;
-                if (std::binary_search(bare_.begin(), bare_.end(), i))
-                    unwrap(out, start, out.size());
-                else
-                    written.push_back({start, out.size()});
-                height = std::max(height, callee.body->height);
-                written_out = true;
-                i = close + 1;
-                continue;
-            }
-            out.resize(start);
+            grown_ += out.size() - start;
+            if (std::binary_search(bare_.begin(), bare_.end(), i))
+                unwrap(out, start, out.size());
+            else
+                written.push_back({start, out.size()});
+            height = std::max(height, callee.body->height);
+            written_out = true;
+            i = close + 1;
+            continue;
         }
         // the call stays, with its arguments written out
         out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i), in.begin() + static_cast<std::ptrdiff_t>(open) + 1);
