@@ -69,19 +69,9 @@ private:
     std::function<bool()> counting_;
 };
 
-class RunCancelTest : public AppTest {
+class RunCancelTest : public RunTest {
 protected:
-    RunCancelTest() {
-        EXPECT_TRUE(query("CREATE TABLE T (A INTEGER)").ok());
-        EXPECT_TRUE(query("INSERT INTO T VALUES (1), (2)").ok());
-    }
-    void run(const std::string &text, bool interactive = true) { runit(program(), interactive, text); }
-    std::string values() {
-        std::string v;
-        for (const auto &row : query("SELECT A FROM T ORDER BY A").rows)
-            v += (v.empty() ? "" : ",") + row[0];
-        return v;
-    }
+    RunCancelTest() { EXPECT_TRUE(query("INSERT INTO T VALUES (1), (2)").ok()); }
 };
 
 TEST_F(RunCancelTest, EscapeQueuedBeforeTheRunStopsItsStatementFromAnyWindow) {

@@ -14,17 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RunnerTest : public AppTest {
-protected:
-    RunnerTest() { EXPECT_TRUE(query("CREATE TABLE T (A INTEGER)").ok()); }
-    void run(const std::string &text, bool interactive = true) { runit(program(), interactive, text); }
-    std::string values() {
-        std::string v;
-        for (const auto &row : query("SELECT A FROM T ORDER BY A").rows)
-            v += (v.empty() ? "" : ",") + row[0];
-        return v;
-    }
-};
+class RunnerTest : public RunTest {};
 
 TEST_F(RunnerTest, StatementsRunInOrderWithTheirDelimitersAndComments) {
     open_sql();

@@ -98,4 +98,17 @@ protected:
     ProgramFixture fx;
 };
 
+// The program with a table T (A INTEGER), runs of statements and the values T holds.
+class RunTest : public AppTest {
+protected:
+    RunTest() { EXPECT_TRUE(query("CREATE TABLE T (A INTEGER)").ok()); }
+    void run(const std::string &text, bool interactive = true) { kestle::runit(program(), interactive, text); }
+    std::string values() {
+        std::string v;
+        for (const auto &row : query("SELECT A FROM T ORDER BY A").rows)
+            v += (v.empty() ? "" : ",") + row[0];
+        return v;
+    }
+};
+
 } // namespace kestle_test
