@@ -235,6 +235,10 @@ void Generator::chain() {
         std::string body;
         if (k == 0) {
             body = expr({{"X"}, {}, {}, 0, true}, 1);
+            // a doubling chain applies the first body to its own value thousands of times: a
+            // text that grows each time (HEX, ||) is kept short, or it would fill the memory
+            if (doubling)
+                body = "SUBSTR(" + body + ", 1, 40)";
         } else {
             body = doubling ? pick({"F(F(X))", "F(X) + F(X)", "COALESCE(F(F(X)), X)"})
                             : pick({"ABS(F(X)) + 1", "F(X) + 1", "F(X)", "COALESCE(F(X), 0) - X",
