@@ -164,8 +164,15 @@ std::optional<int> bind_columns(Program &p, ZALOutput &out, int count, SQLINTEGE
 
 // Adds the fetched row and every further one to the grid, each cell up to its NUL; the code of
 // the fetch that ended it.
-SQLRETURN add_rows(Program &p, Grid &grid, int count, std::span<unsigned char> used, int &n) {
-    const Execution &e = p.exec;
+// A value is read up to its 0, and a NULL writes nothing: a column whose first byte is cleared
+// before each fetch reads as empty unless the fetch wrote it.
+void clear_values(Execution &e, int count) {
+    for (int j = 1; j <= count; ++j)
+        e.fetch_buf[Execution::first_byte(e.col_info[static_cast<std::size_t>(j)])] = 0;
+}
+
+SQLRETURN add_rows(Program &p, Grid &grid, int count, int &n) {
+    Execution &e = p.exec;
     SQLRETURN rc = SQL_SUCCESS;
     std::string row;
     while (row_fetched(rc)) {
@@ -177,7 +184,7 @@ SQLRETURN add_rows(Program &p, Grid &grid, int count, std::span<unsigned char> u
             row += e.column_value(e.col_info[static_cast<std::size_t>(j)]);
         }
         grid.add_item(row, n);
-        std::ranges::fill(used, 0);
+        clear_values(e, count);
         rc = p.session.cli.Fetch(p.session.hstmt);
     }
     return rc;
@@ -280,9 +287,7 @@ int ZAL_sql(Program &p, const std::string &sql, bool interactive) {
         return -1;
 
     grid.set_rows(1000);
-    // Only the bound part of the buffer is ever read, so only that part needs clearing.
-    const std::span<unsigned char> used(&e.fetch_buf[1], static_cast<std::size_t>(*bound) * Execution::char_bytes);
-    std::ranges::fill(used, 0);
+    clear_values(e, count);
     const SQLRETURN first = s.cli.Fetch(s.hstmt);
     if (!row_fetched(first)) {
         grid.set_rows(1);
@@ -299,7 +304,7 @@ int ZAL_sql(Program &p, const std::string &sql, bool interactive) {
     }
 
     int n = 0;
-    const SQLRETURN rc = add_rows(p, grid, count, used, n);
+    const SQLRETURN rc = add_rows(p, grid, count, n);
     s.sql_rc = rc;
     // A fetch that fails after some rows leaves them shown, and the failure is reported.
     const bool broken = rc != SQL_NO_DATA_FOUND;
