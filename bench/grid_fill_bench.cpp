@@ -21,7 +21,7 @@ namespace {
 
 constexpr int table_rows = 100000;
 constexpr int columns = bench::bench_columns;
-constexpr int rounds = 5;
+constexpr int rounds = 9;
 constexpr double target = 1.3;
 constexpr const char *query = bench::bench_query;
 
@@ -85,11 +85,15 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "grid_fill_bench: the grid and the engine hold different values\n");
         return 1;
     }
-    const double grid_s = bench::best_seconds(rounds, fill);
-    const double raw_s = bench::best_seconds(rounds, [db] { raw_fill(db); });
+    // Each run times both sides in turn, in processor time, which the load of a shared machine
+    // disturbs less than the clock; the median run counts.
+    const bench::Pairs pairs = bench::measure_pairs(
+        rounds, [&] { return bench::thread_seconds_of(fill); },
+        [db] { return bench::thread_seconds_of([db] { raw_fill(db); }); });
     sqlite3_close(db);
 
-    std::printf("%d rows of %d columns: grid %.4f s, raw engine %.4f s\n", table_rows, columns, grid_s, raw_s);
-    bench::report("grid fill", grid_s / raw_s, target);
+    std::printf("%d rows of %d columns, processor time, median: grid %.4f s, raw engine %.4f s\n", table_rows, columns,
+                pairs.first.median, pairs.second.median);
+    bench::report("grid fill", pairs.ratio.median, target);
     return 0;
 }

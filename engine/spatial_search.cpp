@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
 
 namespace kestle {
@@ -58,10 +57,7 @@ int SQLresults(Program &p, const std::string &sql) {
         pos += c.length;
     }
 
-    // Only the bound part of the buffer is ever read, so only that part needs clearing.
-    unsigned char *const used = &e.fetch_buf[1];
-    const std::size_t used_len = static_cast<std::size_t>(pos - 1) * Execution::char_bytes;
-    std::memset(used, 0, used_len);
+    e.clear_values(n);
     SQLRETURN rc = s.cli.Fetch(s.hstmt);
     if (rc == SQL_NO_DATA_FOUND) {
         ZAL_close(p);
@@ -77,7 +73,7 @@ int SQLresults(Program &p, const std::string &sql) {
                     round_long(lenient_number(e.column_value(c)));
             }
         }
-        std::memset(used, 0, used_len);
+        e.clear_values(n);
         rc = s.cli.Fetch(s.hstmt);
     }
     const bool none = m.row_count == 0;

@@ -21,8 +21,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <optional>
-#include <span>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -114,8 +112,8 @@ ZALOutput &open_output(Program &p, QTreeWidgetItem *node, const std::string &tit
 }
 
 // Describes the result's columns into the grid's header and widths and binds them one after
-// another into the row buffer; the characters bound, or none when a column cannot be (reported).
-std::optional<int> bind_columns(Program &p, ZALOutput &out, int count, SQLINTEGER &indicator) {
+// another into the row buffer; false when a column cannot be (reported).
+bool bind_columns(Program &p, ZALOutput &out, int count, SQLINTEGER &indicator) {
     Session &s = p.session;
     Execution &e = p.exec;
     Grid &grid = *out.DataValues;
@@ -149,28 +147,21 @@ std::optional<int> bind_columns(Program &p, ZALOutput &out, int count, SQLINTEGE
         if (pos + c.length >= Execution::fetch_buf_size) {
             p.show_failure(show_entry, popup_no, msg_record_too_long, "", "ZAL_sql");
             s.sql_rc = ZAL_close(p);
-            return std::nullopt;
+            return false;
         }
         c.offset = pos;
         s.sql_rc = bind_column(p, i + 1, c, indicator);
         if (cli_failed(s.sql_rc)) {
             s.sql_rc = ZAL_error(p);
-            return std::nullopt;
+            return false;
         }
         pos += c.length;
     }
-    return pos - 1;
+    return true;
 }
 
 // Adds the fetched row and every further one to the grid, each cell up to its NUL; the code of
 // the fetch that ended it.
-// A value is read up to its 0, and a NULL writes nothing: a column whose first byte is cleared
-// before each fetch reads as empty unless the fetch wrote it.
-void clear_values(Execution &e, int count) {
-    for (int j = 1; j <= count; ++j)
-        e.fetch_buf[Execution::first_byte(e.col_info[static_cast<std::size_t>(j)])] = 0;
-}
-
 SQLRETURN add_rows(Program &p, Grid &grid, int count, int &n) {
     Execution &e = p.exec;
     SQLRETURN rc = SQL_SUCCESS;
@@ -184,7 +175,7 @@ SQLRETURN add_rows(Program &p, Grid &grid, int count, int &n) {
             row += e.column_value(e.col_info[static_cast<std::size_t>(j)]);
         }
         grid.add_item(row, n);
-        clear_values(e, count);
+        e.clear_values(count);
         rc = p.session.cli.Fetch(p.session.hstmt);
     }
     return rc;
@@ -205,13 +196,8 @@ void show_rows(Grid &grid, int n) {
 
 } // namespace
 
-std::string_view Execution::column_value(const col_info_rec &c) const {
-    const auto *b = reinterpret_cast<const char *>(&fetch_buf[first_byte(c)]);
-    const void *zero = std::memchr(b, 0, byte_length(c));
-    const std::string_view value(b, zero ? static_cast<std::size_t>(static_cast<const char *>(zero) - b) : byte_length(c));
-    // A value of no more bytes than that has no more characters either.
-    const auto most = static_cast<std::size_t>(c.length - 1);
-    return value.size() <= most ? value : utf8_chars(value, most);
+std::string_view Execution::long_value(std::string_view value, const col_info_rec &c) {
+    return utf8_chars(value, static_cast<std::size_t>(c.length - 1));
 }
 
 SQLRETURN bind_column(Program &p, int column, const col_info_rec &c, SQLINTEGER &indicator) {
@@ -282,12 +268,11 @@ int ZAL_sql(Program &p, const std::string &sql, bool interactive) {
     ZALOutput &out = open_output(p, node, title, count);
     Grid &grid = *out.DataValues;
     SQLINTEGER indicator = 0; // shared by every column and never read
-    const std::optional<int> bound = bind_columns(p, out, count, indicator);
-    if (!bound)
+    if (!bind_columns(p, out, count, indicator))
         return -1;
 
     grid.set_rows(1000);
-    clear_values(e, count);
+    e.clear_values(count);
     const SQLRETURN first = s.cli.Fetch(s.hstmt);
     if (!row_fetched(first)) {
         grid.set_rows(1);

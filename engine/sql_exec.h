@@ -4,6 +4,7 @@
 #include <zalcli.h>
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,7 +41,24 @@ struct Execution {
     static std::size_t byte_length(const col_info_rec &c) { return static_cast<std::size_t>(c.length) * char_bytes; }
     // The value fetched into column c: up to its first 0 byte, and at most its length less one
     // characters (the last is room for the 0), never a part of a character.
-    std::string_view column_value(const col_info_rec &c) const;
+    // Inline, as every cell of every row fetched takes one.
+    std::string_view column_value(const col_info_rec &c) const {
+        const auto *b = reinterpret_cast<const char *>(&fetch_buf[first_byte(c)]);
+        const void *zero = std::memchr(b, 0, byte_length(c));
+        const std::string_view value(b, zero ? static_cast<std::size_t>(static_cast<const char *>(zero) - b) : byte_length(c));
+        // A value of no more bytes than that has no more characters either.
+        return value.size() < static_cast<std::size_t>(c.length) ? value : long_value(value, c);
+    }
+    // Before each fetch: a value is read up to its 0, and a NULL writes nothing, so a column
+    // whose first byte is cleared reads as empty unless the fetch wrote it.
+    void clear_values(int count) {
+        for (int j = 1; j <= count; ++j)
+            fetch_buf[first_byte(col_info[static_cast<std::size_t>(j)])] = 0;
+    }
+
+private:
+    // The first characters of a value of more bytes than its column has characters.
+    static std::string_view long_value(std::string_view value, const col_info_rec &c);
 };
 
 // Binds result column `column` of the statement as character data where c places it in the

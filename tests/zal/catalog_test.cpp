@@ -124,7 +124,6 @@ TEST(Catalog, NamesQualifiedByTheirSchemaReachTheirCreatorsObjects) {
         SQLINTEGER sqlcode;
         std::vector<std::vector<std::string>> rows; // when the statement gives rows
     };
-    using Rows = std::vector<std::vector<std::string>>;
     const std::string count = owner.value("SELECT COUNT(*) FROM EMPLOYEE");
     const Step steps[] = {
         {owner, "VALUES CURRENT SCHEMA", 0, {{me}}},
@@ -174,10 +173,12 @@ TEST(Catalog, NamesQualifiedByTheirSchemaReachTheirCreatorsObjects) {
     for (const Step &s : steps) {
         Result r = s.by.run(s.sql);
         EXPECT_EQ(r.sqlcode, s.sqlcode) << s.sql << ": " << r.message;
-        if (s.sqlcode == -204)
+        if (s.sqlcode == -204) {
             EXPECT_NE(r.message.find("."), std::string::npos) << s.sql << ": names the schema: " << r.message;
-        if (!s.rows.empty())
+        }
+        if (!s.rows.empty()) {
             EXPECT_EQ(r.rows, s.rows) << s.sql;
+        }
     }
 }
 
@@ -247,6 +248,9 @@ TEST(Catalog, IsReadOnlyToStatements) {
             << k.sql << ": " << r.message;
     }
     EXPECT_EQ(db.value(bookkeeping), before);
+    // a copy of the whole database is another database's catalog, which it may write
+    const std::string copy = (home.path() / "COPY.db").string();
+    EXPECT_TRUE(db.run("VACUUM INTO '" + copy + "'").ok()) << db.last.message;
     EXPECT_EQ(db.value("VALUES PLUS1(1)"), "2");
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM SYSORL.SYSTABLES WHERE NAME = 'SYSTABLES'"), "1");
 

@@ -6,6 +6,7 @@
 #include "types.h"
 #include "vtab.h"
 
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -249,7 +250,9 @@ CatalogChange::CatalogChange() noexcept { ++catalog_changes; }
 
 CatalogChange::~CatalogChange() { --catalog_changes; }
 
-const char *CatalogChange::refused(int action, const char *first, const char *second) {
+const char *CatalogChange::refused(int action, const char *first, const char *second, const char *database) {
+    if (database && std::strcmp(database, "main") != 0 && std::strcmp(database, "temp") != 0)
+        return nullptr;
     // what names the object: the table's name comes second for an index, a trigger and ALTER
     const char *operation = nullptr;
     const char *object = first;

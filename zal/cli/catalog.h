@@ -23,8 +23,9 @@ public:
     CatalogChange &operator=(const CatalogChange &) = delete;
 
     // For the engine's authorizer: the operation that a statement asks for, as the statement
-    // names it, when it is refused by the above; else null.
-    static const char *refused(int action, const char *first, const char *second);
+    // names it, when it is refused by the above; else null. Only the database's own objects are
+    // system objects, not those of another database file (the copy VACUUM INTO writes).
+    static const char *refused(int action, const char *first, const char *second, const char *database);
 };
 
 // Creates the bookkeeping tables when they are missing.

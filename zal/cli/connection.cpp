@@ -31,8 +31,9 @@ constexpr int busy_timeout_ms = 10000;
 
 // Refuses, as it is prepared, a statement that would change a system object, with the product's
 // message.
-int authorize(void *connection, int action, const char *first, const char *second, const char *, const char *) {
-    const char *operation = CatalogChange::refused(action, first, second);
+int authorize(void *connection, int action, const char *first, const char *second, const char *database,
+              const char *) {
+    const char *operation = CatalogChange::refused(action, first, second, database);
     if (!operation)
         return SQLITE_OK;
     static_cast<Connection *>(connection)->raise(diagnose(Condition::SystemObject, {operation}));
@@ -220,8 +221,10 @@ const std::shared_ptr<const Translation> &Connection::translation(std::string_vi
         }
     }
     auto t = std::make_shared<const Translation>(std::move(written));
-    const size_t bytes = text.size() + t->sql.size() + t->called_sql.size() + t->object.size() +
-                         sizeof(std::pair<std::string, Translation>);
+    size_t bytes = text.size() + t->sql.size() + t->called_sql.size() + t->object.size() +
+                   sizeof(std::pair<std::string, Translation>);
+    for (const QualifiedName &q : t->qualified)
+        bytes += sizeof q + q.schema.size() + q.name.size();
     if (bytes > most_bytes / 16) {
         uncached_ = std::move(t);
         return uncached_;

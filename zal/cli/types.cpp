@@ -206,14 +206,6 @@ bool append_value_text(sqlite3_stmt *stmt, int column, int storage, const Column
     }
 }
 
-void ValueText::read_in_place(sqlite3_stmt *stmt, int column, int storage) {
-    // the bytes first: asking the size first would turn a BLOB into text
-    const void *p = storage == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(stmt, column))
-                                           : sqlite3_column_blob(stmt, column);
-    bytes_ = std::string_view(static_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
-    hex_ = storage == SQLITE_BLOB;
-}
-
 size_t ValueText::copy_hex(size_t from, char *buffer, size_t buffer_size) const {
     if (!buffer || buffer_size == 0)
         return 0;

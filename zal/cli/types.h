@@ -65,7 +65,13 @@ public:
     }
 
 private:
-    void read_in_place(sqlite3_stmt *stmt, int column, int storage);
+    void read_in_place(sqlite3_stmt *stmt, int column, int storage) {
+        // the bytes first: asking the size first would turn a BLOB into text
+        const void *p = storage == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(stmt, column))
+                                               : sqlite3_column_blob(stmt, column);
+        bytes_ = std::string_view(static_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+        hex_ = storage == SQLITE_BLOB;
+    }
     size_t copy_hex(size_t from, char *buffer, size_t buffer_size) const;
 
     std::string_view bytes_; // the text, or the BLOB's bytes

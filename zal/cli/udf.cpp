@@ -203,7 +203,6 @@ SqlBody &Routines::sql_of(Routine &r) {
     // a call in progress keeps the statements it runs
     if (s.generation == generation_ || s.making || r.depth > 0)
         return s;
-    s.statements.clear();
     s.making = true;
     s.written_out = false; // a call of itself while it is made stays a call
     const std::vector<Token> tokens = expression_tokens(r.d.body, parameter_names(r.d));
@@ -223,7 +222,6 @@ SqlBody &Routines::sql_of(Routine &r) {
     s.generation = generation_;
     return s;
 }
-
 
 sqlite3_stmt *Routines::body_statement(Routine &r) {
     SqlBody &s = sql_of(r);
@@ -257,9 +255,9 @@ bool Routines::install(std::unique_ptr<Routine> r, Routine *old, Diagnostic &err
     if (old && old->d.params.size() == r->d.params.size()) {
         old->registered = false; // the engine has let go of it for its successor
         retire(*old);
-    }
-    else if (old)
+    } else if (old) {
         uninstall(*old); // registered for other arguments
+    }
     routines_.push_back(std::move(r));
     return true;
 }
